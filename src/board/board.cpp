@@ -1,0 +1,123 @@
+// Board detection and initialisation.
+#include "board/board.h"
+
+#include <algorithm>
+
+#include "command/executor.h"
+#include "command/table.h"
+#include "exports.h"
+#include "generation.h"
+#include "port/ports.h"
+#include "port/protocol.h"
+
+namespace tx390 {
+
+namespace {
+
+constexpr int32_t kBoardTestValue = 78;
+
+// Axis count field of the version word (opcode 108): bits 11 to 13 hold the count minus one.
+int32_t axis_count(int32_t version) { return ((version & 0x3800) >> 11) + 1; }
+
+// Limit configuration pairs: axis n in bits 2(n-1) and 2(n-1)+1.
+constexpr uint8_t pair_mask(int axis) { return static_cast<uint8_t>(3u << (2 * (axis - 1))); }
+
+}  // namespace
+
+void initialise_library_state() {
+    Set_BaseAddress(kDefaultBaseAddress);
+    // A count above four is capped: labels, snapshots and the get_pos4 array have four places.
+    const auto count = static_cast<uint8_t>(Axis_Installed());
+    state().InstalledAxes = std::min(count, kMaxAxes);
+}
+
+void library_attach() {
+    platform::select_backend();
+    initialise_library_state();
+}
+
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
+    LibraryState& s = state();
+    s.BaseAddress = static_cast<uint16_t>(base);
+    s.DataPort = s.BaseAddress;
+    s.CommandPort = static_cast<uint16_t>(s.BaseAddress + 1);
+    s.ConfigPort = static_cast<uint16_t>(s.BaseAddress + 2);
+    s.DigitalPort = static_cast<uint16_t>(s.BaseAddress + 3);
+    if constexpr (kBaseChangeForgetsAxis) s.CurrentAxis = kNoAxis;
+    if (auto* changed = platform::backend().ports_changed) changed(s.BaseAddress);
+}
+
+extern "C" int32_t AXDRV_CALL Axis_Installed() {
+    const int32_t count = axis_count(get_qmc(108));
+    if (count != 4) set_qmc(56, 4);
+    return count;
+}
+
+extern "C" int32_t AXDRV_CALL Board_Installed() {
+    const uint8_t write = entry_opcode(row::DP);
+    const uint8_t read = entry_opcode(row::GP);
+    if constexpr (kGeneration == Generation::A) {
+        // The oldest board test neither saves nor restores the gain register.
+        set_qmc(write, kBoardTestValue);
+        delay_ms(10);
+        return get_qmc(read) == kBoardTestValue ? 1 : 0;
+    } else {
+        const int32_t saved = get_qmc(read);
+        set_qmc(write, kBoardTestValue);
+        delay_ms(10);
+        if (get_qmc(read) != kBoardTestValue) return 0;
+        set_qmc(write, saved);
+        return 1;
+    }
+}
+
+extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
+    const LibraryState& s = state();
+    if (!wait_ready()) return -1;
+    port_out(s.CommandPort, 57);  // host interface reset: no data and no checksum follow
+    set_qmc(59, 0);
+    set_qmc(102, 255);
+    delay_ms(1);
+    port_out(s.ConfigPort, static_cast<uint8_t>(setup));
+    if constexpr (kGeneration != Generation::A) {
+        if (s.InstalledAxes != 4) set_qmc(56, 4);
+        WorkReport discarded;
+        execute_into(0, row::SCH, 0, discarded.text, sizeof discarded.text);
+    }
+    return board_status();
+}
+
+extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
+    struct Step {
+        uint8_t opcode;
+        int32_t value;
+    };
+    // The axis defaults, in the chip's own units.
+    static constexpr Step kDefaults[] = {{51, 0},  {37, 60}, {17, 120000}, {18, 5000},
+                                         {68, 0},  {26, 0},  {51, 0}};
+    select_axis(static_cast<uint8_t>(axis));
+    for (const Step& step : kDefaults) set_qmc(step.opcode, step.value);
+}
+
+extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
+    const int32_t flags[] = {f1, f2, f3, f4};
+    uint8_t mask = 0xFF;
+    for (int axis = 1; axis <= 4; ++axis) {
+        if (static_cast<uint8_t>(flags[axis - 1]) != 0) mask &= static_cast<uint8_t>(~pair_mask(axis));
+    }
+    set_qmc(102, mask);
+}
+
+extern "C" int32_t AXDRV_CALL autodetect() {
+    const auto levels = static_cast<uint8_t>(get_qmc(103));
+    for (int axis = 1; axis <= 4; ++axis) {
+        const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));
+        if (pair == 1 || pair == 2) return -1;  // the two inputs of an axis disagree
+    }
+    set_qmc(102, levels);
+    return levels;
+}

@@ -1,0 +1,118 @@
+#include "command/executor.h"
+
+#include "command/entry.h"
+#include "generation.h"
+#include "port/ports.h"
+
+namespace tx390 {
+
+namespace {
+
+constexpr std::string_view kWrongAxis = kGeneration == Generation::A
+                                            ? "ERROR in [EXECUTE]: wrong axis number "
+                                            : "ERROR[EXECUTE]: wrong axis number ";
+constexpr std::string_view kNotFound = kGeneration == Generation::A
+                                           ? "ERROR in [execute]: Command not found: "
+                                           : "ERROR[execute]: Command not found: ";
+
+// Action class: the opcode with value 0 to each addressed axis; "DH:" also zeroes the target.
+void run_action(Command& c) {
+    const uint8_t op = entry_opcode(c.entry);
+    for_single_or_all(c, [&](uint8_t i) {
+        set_qmc(op, 0);
+        c.report.append_label(i);
+        c.report.append_name(c.entry);
+        if (op == 63) {
+            set_qmc(16, 0);
+            set_qmc(26, 0);
+        }
+    });
+}
+
+// Read class: the opcode read from each addressed axis and reported.
+void run_read(Command& c) {
+    const uint8_t op = entry_opcode(c.entry);
+    for_split(
+        c,
+        [&](uint8_t i) {
+            const int32_t v = get_qmc(op);
+            c.report.append_label(i);
+            c.report.append_name(c.entry);
+            c.report.append_number(v);
+        },
+        [] {}, [] {});
+}
+
+// Parameter class: the opcode with the value to each addressed axis.
+void run_parameter(Command& c) {
+    const uint8_t op = entry_opcode(c.entry);
+    for_split_closing(c, [&](uint8_t i) {
+        set_qmc(op, c.value);
+        c.report.append_label(i);
+        c.report.append_name(c.entry);
+    });
+}
+
+void run(Command& c) {
+    switch (entry_class(c.entry)) {
+        case 0x01:
+            run_action(c);
+            return;
+        case 0x02:
+            run_read(c);
+            return;
+        case 0x0C:
+            run_parameter(c);
+            return;
+        default:
+            break;
+    }
+    if (Handler h = dispatch_handler(entry_opcode(c.entry))) {
+        h(c);
+    } else {
+        c.report.set(kNotFound);
+        c.report.append_name(c.entry);
+    }
+}
+
+// Fills c from the arguments; false when the axis is refused (the report then says so).
+bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
+    if constexpr (kHasErrorStatus) set_error(0);
+    c.entry = entry;
+    c.value = value;
+    c.a = axis;
+    c.axis_named = true;
+    if constexpr (kAxis255MeansAll) {
+        if (axis == kNoAxis) {
+            c.a = 0;
+            c.axis_named = false;
+        }
+    }
+    if (c.a > state().InstalledAxes) {
+        c.report.set(kWrongAxis);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void execute_into(uint8_t axis, const CommandEntry& entry, int32_t value, char* out,
+                  std::size_t capacity) {
+    Command c;
+    if (enter(c, axis, entry, value)) run(c);
+    c.report.write_to(out, capacity);
+}
+
+void run_nested(Command& outer, uint8_t axis, const CommandEntry& entry, int32_t value) {
+    execute_into(axis, entry, value, outer.scratch.text, sizeof outer.scratch.text);
+}
+
+}  // namespace tx390
+
+using namespace tx390;
+
+// A null report pointer runs the command and discards the report instead of crashing.
+extern "C" void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* report) {
+    execute_into(static_cast<uint8_t>(axis), entry, value, report, kReportMax + 1);
+}

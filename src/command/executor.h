@@ -1,0 +1,74 @@
+// The command executor: runs one command table row against one axis or every installed axis.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "command/report.h"
+#include "exports.h"
+#include "port/protocol.h"
+#include "state.h"
+
+namespace tx390 {
+
+// One run of execute: what the handlers of the library-level commands work with.
+struct Command {
+    uint8_t a = 0;            // the axis byte, with 255 turned into 0
+    bool axis_named = true;   // false when the axis byte was 255
+    CommandEntry entry{};
+    int32_t value = 0;
+    Report report;
+    WorkReport scratch;       // report area of the nested runs; never read
+};
+
+using Handler = void (*)(Command&);
+
+// The library-level command for an opcode byte, or null ("Command not found").
+Handler dispatch_handler(uint8_t opcode);
+
+// execute, writing its report into out (capacity bytes, at least 1; out may be null).
+void execute_into(uint8_t axis, const CommandEntry& entry, int32_t value, char* out,
+                  std::size_t capacity);
+
+// A nested run for one step of a command, reporting into the outer run's scratch area.
+void run_nested(Command& outer, uint8_t axis, const CommandEntry& entry, int32_t value);
+
+// Single-or-all pattern: axis a alone, or axes 1 to InstalledAxes when a is 0; each axis is
+// selected only when the cache does not name it.
+template <typename Each>
+void for_single_or_all(const Command& c, Each each) {
+    uint8_t i = c.a == 0 ? 1 : c.a;
+    while (true) {
+        select_if_needed(i);
+        each(i);
+        if (c.a != 0 || i >= state().InstalledAxes) break;
+        ++i;
+    }
+}
+
+// Split pattern: all installed axes in a counting loop with unconditional selects and then
+// close_all, or the one axis a (selected when needed) and then close_one.
+template <typename Each, typename CloseOne, typename CloseAll>
+void for_split(const Command& c, Each each, CloseOne close_one, CloseAll close_all) {
+    if (c.a == 0) {
+        for (uint8_t i = 1; i <= state().InstalledAxes; ++i) {
+            select_axis(i);
+            each(i);
+        }
+        close_all();
+    } else {
+        select_if_needed(c.a);
+        each(c.a);
+        close_one();
+    }
+}
+
+inline void close_single_axis() { set_qmc(26, 0); }
+inline void close_all_axes() { set_qmc(91, 15); }
+
+template <typename Each>
+void for_split_closing(const Command& c, Each each) {
+    for_split(c, each, close_single_axis, close_all_axes);
+}
+
+}  // namespace tx390

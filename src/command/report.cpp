@@ -1,0 +1,50 @@
+#include "command/report.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "command/entry.h"
+
+namespace tx390 {
+
+void Report::append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), kReportMax - length_);
+    std::memcpy(text_ + length_, text.data(), n);
+    length_ += n;
+}
+
+void Report::append_number(int64_t value) {
+    char digits[24];
+    std::size_t n = 0;
+    const bool negative = value < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) digits[n++] = '-';
+    std::reverse(digits, digits + n);
+    append({digits, n});
+}
+
+void Report::append_label(uint8_t axis) {
+    if (axis == 1) {
+        append("1");
+        return;
+    }
+    const char label[3] = {' ', ' ', static_cast<char>('0' + axis % 10)};
+    append({label, 3});
+}
+
+void Report::append_name(const CommandEntry& entry) { append(entry_name(entry)); }
+
+void Report::write_to(char* out, std::size_t capacity) const {
+    if (out == nullptr || capacity == 0) return;
+    // Up to the first zero character, as a text.
+    std::size_t n = std::min(view().find('\0'), length_);
+    n = std::min(n, capacity - 1);
+    std::memcpy(out, text_, n);
+    out[n] = '\0';
+}
+
+}  // namespace tx390

@@ -1,0 +1,55 @@
+// The platform seam: everything the library needs from outside the process, as one small table
+// of functions chosen once when the library is loaded. Nothing above this layer knows which
+// backend runs (hardware ports, the simulated board, or a test's scripted bus).
+#pragma once
+
+#include <cstdint>
+
+namespace tx390::platform {
+
+struct Backend {
+    // Read one byte from a 16-bit I/O port. Must not block. A port nobody answers reads 0xFF,
+    // as an empty ISA bus does.
+    uint8_t (*port_in)(uint16_t port);
+    // Write one byte to a 16-bit I/O port. Must not block; no confirmation.
+    void (*port_out)(uint16_t port, uint8_t value);
+    // Millisecond tick counter: 32 bits, wrapping, monotonic. Callers use only differences.
+    uint32_t (*ticks_ms)();
+    // One pass of the calling thread's message pump: dispatch at most one waiting message and
+    // return at once when none waits. May be a no-op where there is no message queue.
+    void (*pump_once)();
+    // Escape key state: nonzero when the key is down now or has been pressed since the previous
+    // call ("pressed since last query"); the call consumes the press. Must not block.
+    int (*escape_state)();
+    // The library is about to use the four ports from base on (base to base+3, each modulo
+    // 65536). A hardware backend asks the OS for access here. May be null.
+    void (*ports_changed)(uint16_t base);
+};
+
+// The backend in use. Before select_backend() runs this is the absent board.
+const Backend& backend();
+
+// Chooses the backend from the environment (TX390_BUS: "hw" default, "sim", "none") and wraps it
+// in the bus trace when TX390_TRACE names a file. Called once at load time.
+void select_backend();
+
+// Installs a backend directly (tests, embedding). The trace is not applied.
+void install_backend(const Backend& b);
+
+// The cancel flag: raised asynchronously (signal handler, another thread), read and cleared by
+// the Escape query exactly as a key press is.
+void raise_cancel();
+
+// The backends, for select_backend() and for tests.
+Backend absent_backend();
+Backend hardware_backend();
+// Loads the simulated board; returns false (and leaves b untouched) when it cannot be loaded.
+bool simulated_backend(Backend& b);
+// Wraps inner so that every port access is also appended to the trace file at path.
+Backend traced_backend(const Backend& inner, const char* path);
+void flush_trace();
+
+// Reads a configuration variable; ignores the environment in a process with raised privileges.
+const char* config_variable(const char* name);
+
+}  // namespace tx390::platform

@@ -1,0 +1,101 @@
+// Bus trace: every port access appended to a file as "<in|out> <port> <value>", the port named by
+// its offset from the base address (data, command, config, digital). A run of identical
+// consecutive accesses (a ready poll, typically) is written once with "*N" appended.
+// Lines beginning with '#' are comments. The format is read by tools and tests: keep it stable.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace tx390::platform {
+
+namespace {
+
+Backend g_traced_inner{};
+FILE* g_file = nullptr;
+uint16_t g_base = 528;
+
+struct Access {
+    bool out;
+    uint16_t port;
+    uint8_t value;
+    bool operator==(const Access&) const = default;
+};
+
+Access g_pending{};
+unsigned long g_count = 0;
+
+const char* port_name(uint16_t port) {
+    static const char* const kNames[] = {"data", "command", "config", "digital"};
+    const auto offset = static_cast<uint16_t>(port - g_base);
+    return offset < 4 ? kNames[offset] : "other";
+}
+
+void write_pending() {
+    if (g_count == 0 || g_file == nullptr) return;
+    if (g_count == 1) {
+        std::fprintf(g_file, "%s %s %u\n", g_pending.out ? "out" : "in", port_name(g_pending.port),
+                     g_pending.value);
+    } else {
+        std::fprintf(g_file, "%s %s %u*%lu\n", g_pending.out ? "out" : "in",
+                     port_name(g_pending.port), g_pending.value, g_count);
+    }
+    g_count = 0;
+}
+
+void record(const Access& a) {
+    if (g_count != 0 && a == g_pending) {
+        ++g_count;
+        return;
+    }
+    write_pending();
+    g_pending = a;
+    g_count = 1;
+}
+
+uint8_t traced_in(uint16_t port) {
+    const uint8_t v = g_traced_inner.port_in(port);
+    record({false, port, v});
+    return v;
+}
+
+void traced_out(uint16_t port, uint8_t value) {
+    record({true, port, value});
+    g_traced_inner.port_out(port, value);
+}
+
+void traced_ports_changed(uint16_t base) {
+    write_pending();
+    g_base = base;
+    if (g_file) std::fprintf(g_file, "# base %u\n", base);
+    if (g_traced_inner.ports_changed) g_traced_inner.ports_changed(base);
+}
+
+struct FlushAtExit {
+    ~FlushAtExit() { flush_trace(); }
+} g_flush_at_exit;
+
+}  // namespace
+
+void flush_trace() {
+    write_pending();
+    if (g_file) std::fflush(g_file);
+}
+
+Backend traced_backend(const Backend& inner, const char* path) {
+    g_file = std::fopen(path, "a");
+    if (g_file == nullptr) {
+        std::perror("tx390: cannot open the TX390_TRACE file");
+        return inner;
+    }
+    std::setvbuf(g_file, nullptr, _IOLBF, 0);
+    std::fprintf(g_file, "# tx390 bus trace\n");
+    g_traced_inner = inner;
+    Backend b = inner;
+    b.port_in = traced_in;
+    b.port_out = traced_out;
+    b.ports_changed = traced_ports_changed;
+    return b;
+}
+
+}  // namespace tx390::platform

@@ -1,0 +1,33 @@
+// Port access, timing and the chip's ready handshake.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "state.h"
+
+namespace tx390 {
+
+inline constexpr int kReadyPollLimit = 5000;
+inline constexpr uint8_t kReadyBit = 0x80;
+
+inline uint8_t port_in(uint16_t port) { return platform::backend().port_in(port); }
+inline void port_out(uint16_t port, uint8_t value) { platform::backend().port_out(port, value); }
+inline uint32_t ticks_ms() { return platform::backend().ticks_ms(); }
+inline int escape_pressed() { return platform::backend().escape_state(); }
+
+// Busy wait that ends at the first tick reading more than n ms after the start.
+void delay_ms(int32_t n);
+// As delay_ms, dispatching one waiting window message per pass (a busy delay_ms in generations
+// without a message pump).
+void delay_pump(int32_t n);
+
+// True when the ready bit shows within kReadyPollLimit back-to-back status reads.
+bool wait_ready();
+// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way.
+void expect_ready();
+
+uint8_t board_status();
+void set_error(uint8_t code);
+
+}  // namespace tx390

@@ -1,0 +1,109 @@
+#include "port/protocol.h"
+
+#include "exports.h"
+#include "port/ports.h"
+
+namespace tx390 {
+
+namespace {
+
+void write_data_byte(uint8_t byte) {
+    expect_ready();
+    port_out(state().DataPort, byte);
+}
+
+uint16_t read_word() {
+    const uint16_t port = state().DataPort;
+    const uint8_t high = port_in(port);
+    const uint8_t low = port_in(port);
+    return static_cast<uint16_t>(high << 8 | low);
+}
+
+void send_body(uint8_t opcode, uint32_t v) {
+    const LibraryState& s = state();
+    switch (kCommandShapes[opcode]) {
+        case CommandShape::TwoWord:
+            port_out(s.CommandPort, opcode);
+            for (int shift = 24; shift >= 0; shift -= 8) write_data_byte(uint8_t(v >> shift));
+            break;
+        case CommandShape::OneWord:
+            port_out(s.CommandPort, opcode);
+            write_data_byte(uint8_t(v >> 8));
+            write_data_byte(uint8_t(v));
+            break;
+        case CommandShape::Bare:
+            port_out(s.CommandPort, opcode);
+            break;
+        case CommandShape::None:
+            set_error(11);
+            break;
+    }
+}
+
+}  // namespace
+
+void set_qmc(uint8_t opcode, int32_t value) {
+    const uint16_t expected = expected_checksum(opcode, value);
+    if (wait_ready()) {
+        send_body(opcode, static_cast<uint32_t>(value));
+    } else {
+        set_error(12);
+    }
+    // The checksum phase runs on every path, also after a refused opcode or a busy chip.
+    if (!wait_ready()) return;
+    const uint16_t checksum = read_word();
+    if (checksum != expected && opcode != 57) set_error(1);
+}
+
+int32_t get_qmc(uint8_t opcode) {
+    if (!wait_ready()) return 0;
+    const ReplyShape shape = kReplyShapes[opcode];
+    if (shape == ReplyShape::None) {
+        set_error(13);
+        return 0;
+    }
+    port_out(state().CommandPort, opcode);
+    expect_ready();
+    const uint16_t first = read_word();
+    switch (shape) {
+        case ReplyShape::Long: {
+            expect_ready();
+            const uint16_t second = read_word();
+            return static_cast<int32_t>(uint32_t(first) << 16 | second);
+        }
+        case ReplyShape::SignedWord:
+            return static_cast<int16_t>(first);
+        default:
+            return first;
+    }
+}
+
+void select_axis(uint8_t axis) {
+    LibraryState& s = state();
+    if (axis < 1 || axis > s.InstalledAxes) {
+        s.CurrentAxis = kNoAxis;
+        return;
+    }
+    if (!wait_ready()) {
+        set_error(50);
+        return;
+    }
+    port_out(s.CommandPort, axis);
+    s.CurrentAxis = axis;
+}
+
+void select_if_needed(uint8_t axis) {
+    if (state().CurrentAxis != axis) select_axis(axis);
+}
+
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" void AXDRV_CALL setQMC(int32_t opcode, int32_t value) {
+    set_qmc(static_cast<uint8_t>(opcode), value);
+}
+
+extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) { return get_qmc(static_cast<uint8_t>(opcode)); }
+
+extern "C" void AXDRV_CALL axis_select(int32_t axis) { select_axis(static_cast<uint8_t>(axis)); }

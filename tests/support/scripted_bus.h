@@ -1,0 +1,93 @@
+// A scripted bus for unit tests: the test states the exchange it expects at the level a reader
+// thinks in (select axis 2; command 17 with 3145728; read 55 returning -5), the bus checks every
+// port access the library makes against it, serves the scripted reads, and runs a virtual clock.
+// After a mismatch, or once the script is used up, every read gives 0xFF so that loops end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tx390::test {
+
+enum class Port : uint8_t { Data = 0, Command = 1, Config = 2, Digital = 3 };
+
+struct Step {
+    bool out;
+    Port port;
+    uint8_t value;
+    std::string note;
+};
+
+// Word counts of the chip's command and reply shapes, written down here independently of the
+// library's own tables. Generation-specific tests pass explicit counts where these differ.
+int command_words(int opcode);
+int reply_words(int opcode);
+
+class Script {
+public:
+    Script& ready(int count = 1, std::string note = "ready poll");
+    Script& not_ready(int count, std::string note = "not ready");
+    Script& status(uint8_t value, std::string note = "status read");
+    Script& out(Port port, uint8_t value, std::string note = "");
+    Script& in(Port port, uint8_t value, std::string note = "");
+    Script& select(int axis);
+    // Opcode, data bytes by shape (a ready poll before each), then the checksum read; the
+    // checksum served is the correct one unless given.
+    Script& command(int opcode, int32_t value = 0, std::optional<uint16_t> checksum = {});
+    Script& command_with_words(int opcode, int32_t value, int words,
+                               std::optional<uint16_t> checksum = {});
+    Script& read(int opcode, int32_t reply);
+    Script& read_with_words(int opcode, int32_t reply, int words);
+    Script& append(const Script& other);
+
+    const std::vector<Step>& steps() const { return steps_; }
+
+private:
+    std::vector<Step> steps_;
+};
+
+class ScriptedBus {
+public:
+    explicit ScriptedBus(uint16_t base = 528);
+    ~ScriptedBus();
+    ScriptedBus(const ScriptedBus&) = delete;
+    ScriptedBus& operator=(const ScriptedBus&) = delete;
+
+    void expect(const Script& script);
+    // Answers of the Escape query, in order; 0 once used up.
+    void escape_answers(std::deque<int> answers) { escapes_ = std::move(answers); }
+    // The base address the accesses are checked against (after Set_BaseAddress).
+    void set_base(uint16_t base) { base_ = base; }
+
+    // Success when every access matched and the whole script was used.
+    ::testing::AssertionResult finished() const;
+    const std::vector<Step>& actual() const { return actual_; }
+    uint32_t now() const { return now_; }
+    int escape_queries() const { return escape_queries_; }
+
+    // Backend entry points.
+    uint8_t on_in(uint16_t port);
+    void on_out(uint16_t port, uint8_t value);
+    uint32_t on_ticks() { return now_++; }
+    int on_escape();
+
+private:
+    bool check(bool out, uint16_t port, uint8_t value, uint8_t* served);
+    std::string describe(const Step& s) const;
+
+    uint16_t base_;
+    std::vector<Step> expected_;
+    std::vector<Step> actual_;
+    std::size_t position_ = 0;
+    std::optional<std::string> failure_;
+    uint32_t now_ = 1000;
+    std::deque<int> escapes_;
+    int escape_queries_ = 0;
+};
+
+}  // namespace tx390::test
