@@ -7,6 +7,7 @@
 #include <string>
 
 #include "exports.h"
+#include "port/ports.h"
 #include "scripted_bus.h"
 #include "state.h"
 

@@ -119,7 +119,7 @@ ScriptedBus::ScriptedBus(uint16_t base) : base_(base) {
     b.port_in = [](uint16_t p) { return g_bus->on_in(p); };
     b.port_out = [](uint16_t p, uint8_t v) { g_bus->on_out(p, v); };
     b.ticks_ms = [] { return g_bus->on_ticks(); };
-    b.pump_once = [] {};
+    b.pump_once = [] { g_bus->on_pump(); };
     b.escape_state = [] { return g_bus->on_escape(); };
     b.ports_changed = nullptr;
     platform::install_backend(b);

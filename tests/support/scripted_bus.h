@@ -68,6 +68,8 @@ public:
     ::testing::AssertionResult finished() const;
     const std::vector<Step>& actual() const { return actual_; }
     uint32_t now() const { return now_; }
+    void set_now(uint32_t t) { now_ = t; }
+    int pumps() const { return pumps_; }
     int escape_queries() const { return escape_queries_; }
 
     // Backend entry points.
@@ -75,6 +77,7 @@ public:
     void on_out(uint16_t port, uint8_t value);
     uint32_t on_ticks() { return now_++; }
     int on_escape();
+    void on_pump() { ++pumps_; }
 
 private:
     bool check(bool out, uint16_t port, uint8_t value, uint8_t* served);
@@ -88,6 +91,7 @@ private:
     uint32_t now_ = 1000;
     std::deque<int> escapes_;
     int escape_queries_ = 0;
+    int pumps_ = 0;
 };
 
 }  // namespace tx390::test

@@ -1,5 +1,6 @@
 // The chip protocol at byte level: command and reply shapes, the checksum, the error codes and
 // the select cache.
+#include "generation.h"
 #include "library_fixture.h"
 
 namespace tx390::test {
@@ -7,7 +8,7 @@ namespace {
 
 class Protocol : public LibraryTest {};
 
-TEST_F(Protocol, TwoWordCommandSendsFourBytesHighFirstThenReadsChecksum) {
+TEST_F(Protocol, TwoWordCommandSendsFourBytesHighFirstThenComparesChecksum) {
     Script s;
     s.ready().out(Port::Command, 17);
     for (uint8_t b : {0, 1, 212, 192}) s.ready().out(Port::Data, b);
@@ -16,6 +17,190 @@ TEST_F(Protocol, TwoWordCommandSendsFourBytesHighFirstThenReadsChecksum) {
     setQMC(17, 120000);
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(get_ErrorStatus(), 0);
+}
+
+struct ShapeCase {
+    int opcode;
+    int32_t value;
+    std::vector<uint8_t> data;
+    uint16_t checksum;
+};
+
+TEST_F(Protocol, EachCommandShapeSendsItsBytesAndExpectsBothHalvesInTheChecksum) {
+    const ShapeCase cases[] = {
+        {16, -1, {255, 255, 255, 255}, 14},  // 16 + 65535 + 65535 modulo 65536
+        {56, 4, {0, 4}, 60},
+        {37, 65536 + 300, {1, 44}, 37 + 300 + 1},  // the unsent high half still counts
+        {26, 0, {}, 26},
+        {51, 7, {}, 58},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        Script s;
+        s.ready().out(Port::Command, static_cast<uint8_t>(c.opcode));
+        for (uint8_t b : c.data) s.ready().out(Port::Data, b);
+        s.ready().in(Port::Data, c.checksum >> 8).in(Port::Data, c.checksum & 0xFF);
+        bus.expect(s);
+        lib().ErrorStatus = 0;
+        setQMC(c.opcode, c.value);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 0);
+    }
+}
+
+TEST_F(Protocol, ChecksumMismatchLeavesCode1ExceptForOpcode57) {
+    bus.expect(Script().command(17, 5, 0x1234));
+    setQMC(17, 5);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 1);
+
+    lib().ErrorStatus = 0;
+    bus.expect(Script().command(57, 0, 0xBEEF));
+    setQMC(57, 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 0);
+}
+
+TEST_F(Protocol, RefusedOpcodeWritesNothingButStillReadsTheChecksum) {
+    // The checksum bytes decide between codes 11 and 1.
+    bus.expect(Script().ready().ready().in(Port::Data, 0).in(Port::Data, 200));
+    setQMC(200, 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 11);
+
+    bus.expect(Script().ready().ready().in(Port::Data, 0).in(Port::Data, 0));
+    setQMC(200, 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 1);
+
+    for (int op : {0, 5, 7, 8, 13, 14, 15, 255}) {
+        SCOPED_TRACE(op);
+        bus.expect(Script().ready().not_ready(kReadyPollLimit));
+        setQMC(op, 0);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 11);
+    }
+}
+
+TEST_F(Protocol, BusyChipBeforeTheOpcodeGivesCode12AndMayEndAs1) {
+    bus.expect(Script().not_ready(kReadyPollLimit).not_ready(kReadyPollLimit));
+    setQMC(17, 1);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 12);
+
+    // Ready again by the checksum phase: the checksum read cannot match a command never sent.
+    bus.expect(Script().not_ready(kReadyPollLimit).ready().in(Port::Data, 0).in(Port::Data, 0));
+    setQMC(17, 1);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 1);
+}
+
+TEST_F(Protocol, BusyChipInsideATransferGivesCode10AndTheTransferGoesOn) {
+    Script s;
+    s.ready().out(Port::Command, 56);
+    s.not_ready(kReadyPollLimit).out(Port::Data, 0);
+    s.ready().out(Port::Data, 4);
+    s.ready().in(Port::Data, 0).in(Port::Data, 60);
+    bus.expect(s);
+    setQMC(56, 4);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 10);
+}
+
+struct ReadCase {
+    int opcode;
+    std::vector<uint8_t> reply;
+    int32_t result;
+};
+
+TEST_F(Protocol, ReplyShapesFormTheirResults) {
+    const bool signed_words = kGeneration != Generation::A;
+    const ReadCase cases[] = {
+        {96, {0xFF, 0xFE}, signed_words ? -2 : 65534},
+        {49, {0xFF, 0xFE}, 65534},
+        {55, {0x80, 0, 0, 0}, INT32_MIN},
+        {74, {0x00, 0x01, 0xD4, 0xC0}, 120000},
+        {108, {0x18, 0x00}, 0x1800},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        Script s;
+        s.ready().out(Port::Command, static_cast<uint8_t>(c.opcode));
+        for (std::size_t i = 0; i < c.reply.size(); i += 2) {
+            s.ready().in(Port::Data, c.reply[i]).in(Port::Data, c.reply[i + 1]);
+        }
+        bus.expect(s);
+        EXPECT_EQ(getQMC(c.opcode), c.result);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 0);
+    }
+}
+
+TEST_F(Protocol, UnreadableOpcodeGivesCode13WithoutWriting) {
+    bus.expect(Script().ready());
+    EXPECT_EQ(getQMC(37), 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 13);
+}
+
+TEST_F(Protocol, ReadOfABusyChipReturns0WithoutACode) {
+    bus.expect(Script().not_ready(kReadyPollLimit));
+    EXPECT_EQ(getQMC(55), 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 0);
+}
+
+TEST_F(Protocol, ReadPacesByWordNotByByte) {
+    bus.expect(Script()
+                   .ready()
+                   .out(Port::Command, 55)
+                   .not_ready(kReadyPollLimit)
+                   .in(Port::Data, 0)
+                   .in(Port::Data, 0)
+                   .ready()
+                   .in(Port::Data, 0)
+                   .in(Port::Data, 9));
+    EXPECT_EQ(getQMC(55), 9);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 10);
+}
+
+TEST_F(Protocol, AxisSelectWritesTheAxisAndCachesIt) {
+    bus.expect(Script().select(1));
+    axis_select(1);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 1);
+
+    // Out of range: nothing written, no code, the cache forgets.
+    for (int axis : {0, 5, 255, 256 + 5}) {
+        bus.expect(Script());
+        axis_select(axis);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(lib().CurrentAxis, kNoAxis);
+        EXPECT_EQ(get_ErrorStatus(), 0);
+    }
+    // Only the low byte counts: 258 is axis 2.
+    bus.expect(Script().select(2));
+    axis_select(258);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 2);
+}
+
+TEST_F(Protocol, FailedSelectLeavesCode50AndTheCacheAsItWas) {
+    lib().CurrentAxis = 3;
+    bus.expect(Script().not_ready(kReadyPollLimit));
+    axis_select(1);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 50);
+    EXPECT_EQ(lib().CurrentAxis, 3);
+}
+
+TEST_F(Protocol, WithNoAxesInstalledEveryAxisIsOutOfRange) {
+    lib().InstalledAxes = 0;
+    bus.expect(Script());
+    for (int axis = 0; axis <= 8; ++axis) axis_select(axis);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, kNoAxis);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Port access, the two waits and the ready handshake.
+#include "library_fixture.h"
+#include "port/ports.h"
+
+namespace tx390::test {
+namespace {
+
+class Ports : public LibraryTest {};
+
+TEST_F(Ports, DelayEndsAtTheFirstTickReadingMoreThanNmsAfterTheStart) {
+    struct Case {
+        int32_t n;
+        uint32_t tick_reads;
+    };
+    // The virtual clock advances 1 ms per reading: the start reading, then one per pass.
+    for (const Case c : {Case{-1, 2}, Case{0, 2}, Case{5, 7}, Case{-100, 2}}) {
+        SCOPED_TRACE(c.n);
+        const uint32_t before = bus.now();
+        delay_ms(c.n);
+        EXPECT_EQ(bus.now() - before, c.tick_reads);
+    }
+}
+
+TEST_F(Ports, DelayMeasuresAcrossTheWrapOfTheTickCounter) {
+    bus.set_now(0xFFFFFFFDu);
+    delay_ms(10);
+    EXPECT_EQ(bus.now(), 0xFFFFFFFDu + 12u);
+}
+
+TEST_F(Ports, DelayPumpLooksIntoTheMessageQueueOnEveryPass) {
+    const uint32_t before = bus.now();
+    delay_pump(3);
+    const int passes = static_cast<int>(bus.now() - before) - 1;
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(bus.pumps(), kWaitsPumpMessages ? passes : 0);
+    delay_pump(-1);  // runs its pass once even for a negative time
+    EXPECT_EQ(bus.pumps(), kWaitsPumpMessages ? passes + 1 : 0);
+}
+
+TEST_F(Ports, ReadyPollSucceedsOnTheReadyBitWhateverTheOtherBits) {
+    bus.expect(Script().status(0x7F).status(0x7F).status(0x80 | 0x55));
+    EXPECT_TRUE(wait_ready());
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Ports, ReadyPollFailsAfter5000ReadsAndExpectReadyLeavesCode10) {
+    bus.expect(Script().not_ready(kReadyPollLimit));
+    EXPECT_FALSE(wait_ready());
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 0);
+
+    bus.expect(Script().not_ready(kReadyPollLimit));
+    expect_ready();
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 10);
+    EXPECT_EQ(get_ErrorStatus(), 10);  // reading does not clear it
+}
+
+TEST_F(Ports, BoardStatusIsOneReadOfTheCommandPort) {
+    bus.expect(Script().status(0xFF).status(0x81));
+    EXPECT_EQ(get_BoardStatus(), 255);
+    EXPECT_EQ(StatusBoard(), 0x81);
+    EXPECT_TRUE(bus.finished());
+}
+
+}  // namespace
+}  // namespace tx390::test
