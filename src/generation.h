@@ -27,5 +27,23 @@ inline constexpr bool kMotorOnKeepsVelocity = kGeneration == Generation::C;
 inline constexpr bool kMovingReverseSense = kGeneration == Generation::B;
 // The edge search knows limit inputs and sets codes 230 to 232.
 inline constexpr bool kEdgeSearchSeesLimits = kGeneration != Generation::A;
+// Output channels on the digital port: 1 to 6 beside the two brake bits, or 1 to 8 without brakes.
+inline constexpr int kOutputChannels = kHasBrakes ? 6 : 8;
+// "CN:" and "CF:" refuse a named axis (the oldest generation takes any axis digit).
+inline constexpr bool kChannelCommandsRefuseAxis = kGeneration != Generation::A;
+// "WA:" waits its time; the oldest generation accepts it and returns at once.
+inline constexpr bool kWaitCommandWaits = kGeneration != Generation::A;
+// The status bit `moving` reads: bit 0 in axdrv_a, bit 10 (0x0400) otherwise.
+inline constexpr unsigned kMovingStatusBit = kGeneration == Generation::A ? 0x0001u : 0x0400u;
+// `moving` answers 1 while kMovingStatusBit is clear (axdrv_a, axdrv_b), not while it is set.
+inline constexpr bool kMovingWhenBitClear = kMovingReverseSense || kGeneration == Generation::A;
+// WaitStop can be cancelled with Escape (or axdrv_cancel) and then answers 3.
+inline constexpr bool kWaitStopSeesEscape = kGeneration == Generation::C;
+// WaitStop only compares position and target every 5 ms (no `moving`, no message pump).
+inline constexpr bool kWaitStopComparesOnly = kGeneration == Generation::A;
+// Pause between the two samples of the measured velocity (get_v and the TV command), in ms.
+inline constexpr int kVelocitySamplePauseMs = kGeneration == Generation::A ? 2 : 5;
+// "MN:", "STP:", "RET:" and "SIL:" are library-level commands (not in the oldest generation).
+inline constexpr bool kHasLibraryMotorCommands = kGeneration != Generation::A;
 
 }  // namespace tx390

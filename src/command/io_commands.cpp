@@ -1,1 +1,295 @@
-// (to be written)
+#include "command/io_commands.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "command/entry.h"
+#include "command/executor.h"
+#include "command/table.h"
+#include "generation.h"
+#include "port/ports.h"
+#include "port/protocol.h"
+#include "state.h"
+
+namespace tx390 {
+
+namespace {
+
+constexpr int32_t kTargetReachedPollMs = 45;
+constexpr int32_t kPulseMs = 50;
+constexpr int32_t kInputPollMs = 2;
+
+constexpr uint8_t kBrakeMotor1 = 0x40;
+constexpr uint8_t kBrakeMotor2 = 0x80;
+constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kOutputChannels) - 1);
+
+// Low byte of the axis status word ("TS:" row): bit 3 the reference signal, bits 5 and 6 a limit.
+constexpr uint8_t kStatusOpcode = entry_opcode(row::at("TS:"));
+constexpr uint8_t kReferenceSeen = 0x08;
+constexpr uint8_t kLimitHit = 0x60;
+
+constexpr std::string_view kWrongChannel =
+    kGeneration == Generation::A ? "ERROR: Wrong channel specified" : "ERROR: Wrong channel number";
+
+// Eight groups, bit 7 first, each a blank and the bit's digit.
+void append_bit_text(Report& report, uint8_t byte) {
+    char text[16];
+    for (int bit = 7, n = 0; bit >= 0; --bit) {
+        text[n++] = ' ';
+        text[n++] = (byte >> bit) & 1 ? '1' : '0';
+    }
+    report.append({text, sizeof text});
+}
+
+uint8_t read_inputs() {
+    return port_in(state().DigitalPort);
+}
+
+void write_outputs(uint8_t byte) {
+    port_out(state().DigitalPort, byte);
+}
+
+// The brake bits that go with the channels when all of them are switched at once.
+uint8_t brake_bits() {
+    if constexpr (kHasBrakes) {
+        return state().BrakeBits;
+    } else {
+        return 0;
+    }
+}
+
+// The single-or-all axes without a select of their own: the wait selects inside every poll,
+// after the pause in which a window procedure may have selected another axis.
+template <typename Each>
+void for_each_addressed_axis(const Command& c, Each each) {
+    uint8_t i = c.a == 0 ? 1 : c.a;
+    while (true) {
+        each(i);
+        if (c.a != 0 || i >= state().InstalledAxes) break;
+        ++i;
+    }
+}
+
+// Polls without a time limit or cancel key until the position and the target agree.
+void wait_target_reached(Command& c) {
+    for_each_addressed_axis(c, [&](uint8_t i) {
+        while (true) {
+            delay_pump(kTargetReachedPollMs);
+            select_if_needed(i);
+            const int32_t position = get_qmc(entry_opcode(row::GPP));
+            const int32_t target = get_qmc(entry_opcode(row::TT));
+            if (position == target) break;
+        }
+        c.report.append_label(i);
+        c.report.append_name(c.entry);
+        c.report.append(" ");
+    });
+}
+
+// A named axis is refused before the channel is looked at; both errors leave the port alone.
+bool channel_accepted(Command& c) {
+    if constexpr (kChannelCommandsRefuseAxis) {
+        if (c.axis_named) {
+            c.report.set("ERROR: Axis specifier not allowed");
+            return false;
+        }
+    }
+    if (c.value < 0 || c.value > kOutputChannels) {
+        c.report.set(kWrongChannel);
+        return false;
+    }
+    return true;
+}
+
+void show_outputs(Command& c) {
+    LibraryState& s = state();
+    write_outputs(s.OutputState);
+    c.report.set("OUTPUT:");
+    append_bit_text(c.report, s.OutputState);
+}
+
+uint8_t brake_bit(uint8_t motor) {
+    return motor == 1 ? kBrakeMotor1 : kBrakeMotor2;
+}
+
+// The search runs the move, the capture and the stop as steps of their own through execute.
+// Cancel comes from the platform's Escape query, which also reports the asynchronous cancel flag
+// (platform::raise_cancel), so platforms without a key state cancel the same way.
+void find_edge(Command& c, int32_t distance) {
+    const uint8_t a = c.a;
+    if (a == 0) {
+        c.report.set("Missing Axis, command canceled");
+        set_error(232);
+        return;
+    }
+    run_nested(c, a, row::MA, distance);
+    run_nested(c, a, row::TX, 0);
+    run_nested(c, a, row::CLR, 0);
+
+    bool escape = false;
+    (void)escape_pressed();  // a press from before the search does not count
+    uint8_t status = 0;
+    do {
+        if (escape_pressed() != 0) escape = true;
+        delay_ms(6);
+        select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
+        status = static_cast<uint8_t>(get_qmc(kStatusOpcode));
+    } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
+
+    if (status & kLimitHit) {
+        c.report.set("No Ref found but Limit hit");
+        run_nested(c, a, row::ST, 0);
+        set_error(231);  // after the stop, whose own run clears the status
+    } else if (escape) {
+        run_nested(c, a, row::ST, 0);
+        c.report.set("Find Edge canceled");
+        set_error(230);
+    } else {
+        delay_ms(12);
+        const int32_t captured = get_qmc(entry_opcode(row::TX));
+        run_nested(c, a, row::MA, captured);
+        c.report.set("Reference Signal detected");
+    }
+}
+
+// The oldest search: no limit test and no codes; an axis out of range is ignored silently.
+void find_edge_32f(Command& c, int32_t distance) {
+    const uint8_t a = c.a;
+    if (a == 0 || a > state().InstalledAxes) return;
+    select_axis(a);
+    run_nested(c, a, row::MA, distance);
+    run_nested(c, a, row::TX, 0);
+    run_nested(c, a, row::CLR, 0);
+
+    bool cancel = false;
+    (void)escape_pressed();  // a press from before the search does not count
+    do {
+        if (escape_pressed() != 0) cancel = true;
+        delay_ms(4);
+    } while ((get_qmc(kStatusOpcode) & kReferenceSeen) == 0 && !cancel);
+
+    if (cancel) {
+        run_nested(c, a, row::ST, 0);
+        c.report.set("Find Edge canceled");
+    } else {
+        delay_ms(6);
+        const int32_t captured = get_qmc(entry_opcode(row::TX));
+        run_nested(c, a, row::MA, captured);
+        c.report.set("Reference signal detected");
+    }
+}
+
+void search_edge(Command& c, int32_t direction) {
+    if constexpr (kEdgeSearchSeesLimits) {
+        find_edge(c, direction * 90000000);
+    } else {
+        find_edge_32f(c, direction * 10000000);
+    }
+}
+
+}  // namespace
+
+void wait_for_stop(Command& c) {
+    wait_target_reached(c);
+}
+
+// The pulse leaves OutputState as it was, so a channel that was on is off on the port afterwards.
+void wait_for_stop_and_pulse(Command& c) {
+    wait_target_reached(c);
+    if (c.value < 1 || c.value > kOutputChannels) return;
+    const uint8_t output = state().OutputState;
+    const auto bit = static_cast<uint8_t>(1u << (c.value - 1));
+    write_outputs(static_cast<uint8_t>(output | bit));
+    delay_ms(kPulseMs);
+    write_outputs(static_cast<uint8_t>(output & ~bit));
+}
+
+// The oldest generation accepts the command but does not wait (kept as that library behaves).
+void wait_time(Command& c) {
+    if constexpr (kWaitCommandWaits) delay_pump(c.value);
+}
+
+void inputs_as_number(Command& c) {
+    const uint8_t x = read_inputs();
+    c.report.set("INPUT :");
+    c.report.append_number(x);
+}
+
+void inputs_as_bits(Command& c) {
+    const uint8_t x = read_inputs();
+    c.report.set("INPUT :");
+    append_bit_text(c.report, x);
+}
+
+void channel_on(Command& c) {
+    if (!channel_accepted(c)) return;
+    LibraryState& s = state();
+    if (c.value == 0) {
+        s.OutputState = static_cast<uint8_t>(brake_bits() | kChannelBits);
+    } else {
+        s.OutputState = static_cast<uint8_t>(s.OutputState | 1u << (c.value - 1));
+    }
+    show_outputs(c);
+}
+
+void channel_off(Command& c) {
+    if (!channel_accepted(c)) return;
+    LibraryState& s = state();
+    if (c.value == 0) {
+        s.OutputState = brake_bits();
+    } else {
+        s.OutputState = static_cast<uint8_t>(s.OutputState & ~(1u << (c.value - 1)));
+    }
+    show_outputs(c);
+}
+
+// No time limit and no cancel key; the value is a mask of input bits that must all be set.
+void wait_for_inputs(Command& c) {
+    if (c.value < 1 || c.value > 8) {
+        c.report.set("ERROR: channel number ");
+        return;
+    }
+    const auto mask = static_cast<uint8_t>(c.value);
+    uint8_t x = 0;
+    do {
+        delay_ms(kInputPollMs);
+        x = read_inputs();
+    } while ((x & mask) != mask);
+    c.report.set("Channel triggerd");
+}
+
+void find_edge_positive(Command& c) {
+    search_edge(c, 1);
+}
+void find_edge_negative(Command& c) {
+    search_edge(c, -1);
+}
+
+// Engaging a brake switches its motor off, so the motor does not work against the brake.
+void brake_on(Command& c) {
+    if (c.a != 1 && c.a != 2) {
+        c.report.set("Wrong Brake Command");
+        return;
+    }
+    LibraryState& s = state();
+    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits & ~brake_bit(c.a));
+    s.OutputState = static_cast<uint8_t>(s.OutputState & (s.BrakeBits | kChannelBits));
+    write_outputs(s.OutputState);
+    select_if_needed(c.a);
+    set_qmc(entry_opcode(row::MF), 0);
+    c.report.set(c.a == 1 ? "Brake Motor #1 ON" : "Brake Motor #2 ON");
+}
+
+void brake_off(Command& c) {
+    if (c.a != 1 && c.a != 2) {
+        c.report.set("Wrong Brake Command");
+        return;
+    }
+    LibraryState& s = state();
+    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits | brake_bit(c.a));
+    s.OutputState = static_cast<uint8_t>(s.OutputState | s.BrakeBits);
+    write_outputs(s.OutputState);
+    c.report.set(c.a == 1 ? "Brake Motor #1 OFF" : "Brake Motor #2 OFF");
+}
+
+}  // namespace tx390

@@ -2,11 +2,64 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
+#include "command/entry.h"
 #include "command/route.h"
+#include "command/table.h"
+#include "generation.h"
 
 namespace tx390 {
 
-inline constexpr std::array<Route, 0> kIoCommands{};
+// "WS:" and "WT:": wait until every addressed axis has reached its target; "WT:" then pulses an
+// output channel.
+void wait_for_stop(Command& c);
+void wait_for_stop_and_pulse(Command& c);
+// "WA:": wait the value in milliseconds.
+void wait_time(Command& c);
+// "TZ:" and "TC:": the input byte as a number and as bits.
+void inputs_as_number(Command& c);
+void inputs_as_bits(Command& c);
+// "CN:" and "CF:": output channel on and off (0: all channels).
+void channel_on(Command& c);
+void channel_off(Command& c);
+// "WC:": wait until every input bit of the mask is set.
+void wait_for_inputs(Command& c);
+// "FEP:" and "FEN:": drive the axis until its reference signal (or a limit) shows.
+void find_edge_positive(Command& c);
+void find_edge_negative(Command& c);
+// "BN:" and "BF:": engage (motor off) and release the brake of motor 1 or 2.
+void brake_on(Command& c);
+void brake_off(Command& c);
+
+namespace detail {
+
+inline constexpr std::size_t kIoRouteCount = kHasBrakes ? 12 : 10;
+
+constexpr std::array<Route, kIoRouteCount> make_io_commands() {
+    std::array<Route, kIoRouteCount> r{};
+    std::size_t n = 0;
+    const auto op = [](std::string_view name) { return entry_opcode(row::at(name)); };
+    r[n++] = {op("WS:"), wait_for_stop};
+    r[n++] = {op("WT:"), wait_for_stop_and_pulse};
+    r[n++] = {op("WA:"), wait_time};
+    r[n++] = {op("TZ:"), inputs_as_number};
+    r[n++] = {op("TC:"), inputs_as_bits};
+    r[n++] = {op("CN:"), channel_on};
+    r[n++] = {op("CF:"), channel_off};
+    r[n++] = {op("WC:"), wait_for_inputs};
+    r[n++] = {entry_opcode(row::FEP), find_edge_positive};
+    r[n++] = {entry_opcode(row::FEN), find_edge_negative};
+    if constexpr (kHasBrakes) {
+        r[n++] = {entry_opcode(row::BN), brake_on};
+        r[n++] = {entry_opcode(row::BF), brake_off};
+    }
+    if (n != r.size()) throw "every route of the I/O commands must be filled";
+    return r;
+}
+
+}  // namespace detail
+
+inline constexpr std::array<Route, detail::kIoRouteCount> kIoCommands = detail::make_io_commands();
 
 }  // namespace tx390

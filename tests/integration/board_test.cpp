@@ -1,0 +1,121 @@
+// The driver library and the simulated board together: detection, initialisation, a move at the
+// time the trapezoid predicts, and the fault modes with the codes the library gives for them.
+#include <cmath>
+
+#include "sim_fixture.h"
+
+namespace tx390::itest {
+namespace {
+
+class BoardOnSim : public SimBoard {};
+
+TEST_F(BoardOnSim, IsFoundAndInitialised) {
+    EXPECT_EQ(Board_Installed(), 1);
+    EXPECT_EQ(get_ErrorStatus(), 0);
+    EXPECT_EQ(Axis_Installed(), 4);
+    const int32_t status = InitBoard(9);
+    EXPECT_GE(status, 128) << "ready bit set at the end";
+    EXPECT_EQ(tx390sim_config_byte(), 9);
+    InitAxis(1);
+    EXPECT_EQ(get_ErrorStatus(), 0);
+    EXPECT_EQ(tx390sim_selected_axis(), 1);
+    EXPECT_EQ(getQMC(75), 120000) << "velocity default read back";
+    EXPECT_EQ(autodetect(), 255) << "normally closed switches, none hit";
+}
+
+TEST_F(BoardOnSim, MoveReachesItsTargetWhenTheTrapezoidPredicts) {
+    InitBoard(9);
+    InitAxis(2);
+    const int32_t velocity = 32 << 16;     // 32 counts a tick
+    const int32_t acceleration = 1 << 14;  // 0.25 counts a tick squared
+    const int32_t target = 50000;
+    setQMC(17, velocity);
+    setQMC(18, acceleration);
+    setQMC(16, target);
+    setQMC(26, 0);
+    const uint32_t m0 = tx390sim_now_ms();
+    ASSERT_EQ(get_ErrorStatus(), 0);
+
+    const double v = 32.0, a = 0.25, d = target;
+    const double ticks = d >= v * v / a ? v / a + d / v : 2 * std::sqrt(d / a);
+    const auto predicted = static_cast<uint32_t>(std::ceil(ticks / 2.5));
+
+    uint32_t arrived = 0;
+    for (int guard = 0; guard < 100000 && arrived == 0; ++guard) {
+        if (getQMC(29) == target) arrived = tx390sim_now_ms() - m0;
+        tick();
+    }
+    ASSERT_NE(arrived, 0u) << "the move never arrived";
+    EXPECT_NEAR(double(arrived), double(predicted), double(time_slack_ms()));
+    EXPECT_NEAR(getQMC(55), target, 1) << "actual position settles at the target";
+}
+
+TEST_F(BoardOnSim, NeverReadyGivesTheCodesOfABusyChipAndNothingHangs) {
+    power_up("fault=never_ready");
+    EXPECT_EQ(Board_Installed(), 0);
+    EXPECT_EQ(get_ErrorStatus(), 12);
+    EXPECT_EQ(InitBoard(9), -1);
+    EXPECT_EQ(getQMC(55), 0);
+    axis_select(2);
+    EXPECT_EQ(get_ErrorStatus(), 50);
+}
+
+TEST_F(BoardOnSim, BusOfAllOnesIsNoBoard) {
+    power_up("fault=all_ones");
+    EXPECT_EQ(Board_Installed(), 0);
+    EXPECT_EQ(get_ErrorStatus(), 1) << "every poll succeeds, no checksum matches";
+    EXPECT_EQ(Axis_Installed(), 8);
+}
+
+TEST_F(BoardOnSim, CorruptedChecksumGivesCode1) {
+    power_up("fault=bad_checksum");
+    setQMC(17, 120000);
+    EXPECT_EQ(get_ErrorStatus(), 1);
+    EXPECT_EQ(getQMC(75), 120000) << "the command itself was delivered";
+}
+
+TEST_F(BoardOnSim, ReadyDroppingInsideATransferGivesCode10ThenCode12) {
+    power_up("fault=drop_ready:2");
+    setQMC(17, 120000);
+    EXPECT_EQ(get_ErrorStatus(), 10);
+    setQMC(17, 1);
+    EXPECT_EQ(get_ErrorStatus(), 12);
+}
+
+TEST_F(BoardOnSim, ReadyAfterKStatusReadsIsWithinOrBeyondThePollLimit) {
+    power_up("fault=ready_after:4999");
+    setQMC(26, 0);
+    EXPECT_EQ(get_ErrorStatus(), 0) << "ready at the 5000th read is in time";
+
+    power_up("fault=ready_after:5000");
+    setQMC(26, 0);
+    EXPECT_EQ(get_ErrorStatus(), 1) << "12 first, then a checksum read of a command never sent";
+}
+
+// Load-time scenarios: each runs in a process of its own, started with its TX390_SIM.
+TEST(LoadTime, AbsentBoardThatIsNeverReadyLeavesOneAxisAndCode12) {
+    TX390_REQUIRE_LOAD_SCENARIO("never_ready");
+    EXPECT_EQ(get_ErrorStatus(), 12);
+    char report[256];
+    execute(2, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
+    EXPECT_STREQ(report, "ERROR[EXECUTE]: wrong axis number ") << "one axis installed";
+}
+
+TEST(LoadTime, TwoAxesAreCountedAndTheCountIsCorrected) {
+    TX390_REQUIRE_LOAD_SCENARIO("two_axes");
+    EXPECT_EQ(get_ErrorStatus(), 0);
+    char report[256];
+    execute(0, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
+    EXPECT_STREQ(report, "1TP:0  2TP:0");
+}
+
+TEST(LoadTime, EightAxesAreCappedAtFour) {
+    TX390_REQUIRE_LOAD_SCENARIO("eight_axes");
+    EXPECT_EQ(Axis_Installed(), 8);
+    char report[256];
+    execute(0, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
+    EXPECT_STREQ(report, "1TP:0  2TP:0  3TP:0  4TP:0");
+}
+
+}  // namespace
+}  // namespace tx390::itest

@@ -1,0 +1,541 @@
+// Waits, digital I/O, brakes and the edge search, as exchanges on the scripted bus.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command/table.h"
+#include "library_fixture.h"
+#include "platform/platform.h"
+
+namespace tx390::test {
+namespace {
+
+// One port access with the bus clock at the moment it happened.
+struct Access {
+    bool out;
+    Port port;
+    uint8_t value;
+    uint32_t at;
+};
+
+// The scripted bus behind a thin backend of the test's own, which notes when every access
+// happened and lets a test act from inside the waits: a window procedure run by the message
+// pump, or a cancel raised asynchronously while the clock runs.
+class IoTest : public LibraryTest {
+  protected:
+    IoTest() {
+        current_ = this;
+        platform::Backend b{};
+        b.port_in = [](uint16_t p) {
+            const uint8_t v = current_->bus.on_in(p);
+            current_->note(false, p, v);
+            return v;
+        };
+        b.port_out = [](uint16_t p, uint8_t v) {
+            current_->note(true, p, v);
+            current_->bus.on_out(p, v);
+        };
+        b.ticks_ms = [] {
+            const uint32_t t = current_->bus.on_ticks();
+            if (current_->on_tick) current_->on_tick();
+            return t;
+        };
+        b.pump_once = [] {
+            current_->bus.on_pump();
+            if (current_->window_procedure) current_->window_procedure();
+        };
+        b.escape_state = [] { return current_->bus.on_escape(); };
+        b.ports_changed = nullptr;
+        platform::install_backend(b);
+    }
+    ~IoTest() override { current_ = nullptr; }
+
+    // The clock readings of the accesses that match, in order.
+    std::vector<uint32_t> times(bool out, Port port, std::optional<uint8_t> value = {}) const {
+        std::vector<uint32_t> t;
+        for (const Access& a : log_) {
+            if (a.out == out && a.port == port && (!value || a.value == *value)) t.push_back(a.at);
+        }
+        return t;
+    }
+
+    // The pause between two accesses was a delay of ms: it ends at the first tick reading more
+    // than ms after its start, and the bus clock also advances for the start reading.
+    static void expect_pause(uint32_t from, uint32_t to, int32_t ms) {
+        EXPECT_GT(to - from, static_cast<uint32_t>(ms));
+        EXPECT_LE(to - from, static_cast<uint32_t>(ms + 2));
+    }
+
+    std::function<void()> window_procedure;  // run on every pass of the message pump
+    std::function<void()> on_tick;           // run on every reading of the clock
+
+  private:
+    void note(bool out, uint16_t port, uint8_t value) {
+        log_.push_back({out, static_cast<Port>((port - 528) & 3), value, bus.now()});
+    }
+
+    static inline IoTest* current_ = nullptr;
+    std::vector<Access> log_;
+};
+
+constexpr int kNoAxisNamed = 255;
+
+const CommandEntry kWS = row::at("WS:");
+const CommandEntry kWT = row::at("WT:");
+const CommandEntry kWA = row::at("WA:");
+const CommandEntry kTZ = row::at("TZ:");
+const CommandEntry kTC = row::at("TC:");
+const CommandEntry kCN = row::at("CN:");
+const CommandEntry kCF = row::at("CF:");
+const CommandEntry kWC = row::at("WC:");
+
+// ---------------------------------------------------------------------------------------------
+
+class IoWaits : public IoTest {};
+
+TEST_F(IoWaits, WaitForStopPollsEvery45msWithThePumpUntilPositionMeetsTarget) {
+    bus.expect(Script()
+                   .select(1)
+                   .read(29, 100)
+                   .read(74, 200)
+                   .read(29, 199)
+                   .read(74, 200)
+                   .read(29, 200)
+                   .read(74, 200));
+    EXPECT_EQ(run_execute(1, kWS, 0), "1WS: ");
+    EXPECT_TRUE(bus.finished());
+
+    const std::vector<uint32_t> polls = times(true, Port::Command, 29);
+    ASSERT_EQ(polls.size(), 3u);
+    expect_pause(polls[0], polls[1], 45);
+    expect_pause(polls[1], polls[2], 45);
+    EXPECT_GT(bus.pumps(), 3 * 45);
+}
+
+TEST_F(IoWaits, WaitForStopOverAllAxesWaitsForEachInTurn) {
+    lib().InstalledAxes = 3;
+    for (int axis : {0, kNoAxisNamed}) {
+        SCOPED_TRACE(axis);
+        lib().CurrentAxis = kNoAxis;
+        bus.expect(Script()
+                       .select(1)
+                       .read(29, 5)
+                       .read(74, 5)
+                       .select(2)
+                       .read(29, 0)
+                       .read(74, 9)
+                       .read(29, 9)
+                       .read(74, 9)
+                       .select(3)
+                       .read(29, -7)
+                       .read(74, -7));
+        EXPECT_EQ(run_execute(axis, kWS, 0), "1WS:   2WS:   3WS: ");
+        EXPECT_TRUE(bus.finished());
+    }
+}
+
+TEST_F(IoWaits, WaitForStopSelectsItsAxisAgainAfterAWindowProcedureSelectedAnother) {
+    lib().CurrentAxis = 1;
+    bool ran = false;
+    // Once the first poll has read, a window procedure run by the pump talks to axis 2.
+    window_procedure = [&] {
+        if (!ran && times(true, Port::Command, 74).size() == 1) {
+            ran = true;
+            axis_select(2);
+        }
+    };
+    bus.expect(Script().read(29, 1).read(74, 2).select(2).select(1).read(29, 2).read(74, 2));
+    EXPECT_EQ(run_execute(1, kWS, 0), "1WS: ");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(IoWaits, WaitAndPulseWritesTheChannelFor50msAndLeavesOutputStateAlone) {
+    struct Case {
+        int32_t channel;
+        uint8_t output_before;
+        uint8_t pulse_on;
+        uint8_t pulse_off;
+    };
+    // Channel 2 beside channel 1 and brake 1; channel 1 that was on is off on the port after it;
+    // channel 6 is the last one.
+    for (const Case k :
+         {Case{2, 0x41, 0x43, 0x41}, Case{1, 0x41, 0x41, 0x40}, Case{6, 0x00, 0x20, 0x00}}) {
+        SCOPED_TRACE(k.channel);
+        lib().OutputState = k.output_before;
+        lib().CurrentAxis = 1;
+        bus.expect(Script()
+                       .read(29, 3)
+                       .read(74, 3)
+                       .out(Port::Digital, k.pulse_on)
+                       .out(Port::Digital, k.pulse_off));
+        EXPECT_EQ(run_execute(1, kWT, k.channel), "1WT: ");
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(lib().OutputState, k.output_before);
+
+        const std::vector<uint32_t> writes = times(true, Port::Digital);
+        ASSERT_GE(writes.size(), 2u);
+        expect_pause(writes[writes.size() - 2], writes.back(), 50);
+    }
+}
+
+TEST_F(IoWaits, WaitAndPulseWithoutAValidChannelOnlyWaits) {
+    lib().OutputState = 0x07;
+    for (int32_t channel : {0, 7, -1, 255}) {
+        SCOPED_TRACE(channel);
+        lib().CurrentAxis = kNoAxis;
+        bus.expect(Script().select(2).read(29, 8).read(74, 8));
+        EXPECT_EQ(run_execute(2, kWT, channel), "  2WT: ");
+        EXPECT_TRUE(bus.finished());
+    }
+    EXPECT_EQ(lib().OutputState, 0x07);
+}
+
+TEST_F(IoWaits, WaitTimeRunsThePumpForItsMillisecondsWithoutTrafficOrReport) {
+    struct Case {
+        int32_t ms;
+        uint32_t tick_reads;  // the start reading, then one per pass until more than ms passed
+    };
+    // 0 returns at the first advance of the tick counter, as does a negative time.
+    for (const Case k : {Case{0, 2}, Case{30, 32}, Case{-5, 2}}) {
+        SCOPED_TRACE(k.ms);
+        bus.expect(Script());
+        const uint32_t before = bus.now();
+        const int pumps_before = bus.pumps();
+        EXPECT_EQ(run_execute(kNoAxisNamed, kWA, k.ms), "");
+        EXPECT_EQ(bus.now() - before, k.tick_reads);
+        EXPECT_EQ(bus.pumps() - pumps_before, static_cast<int>(k.tick_reads) - 1);
+        EXPECT_TRUE(bus.finished());
+    }
+}
+
+TEST_F(IoWaits, WaitForInputsPollsEvery2msUntilEveryBitOfTheMaskIsSet) {
+    // Mask 3 needs bits 0 and 1 together; one of them alone, or all others, is not enough.
+    bus.expect(Script()
+                   .in(Port::Digital, 0x00)
+                   .in(Port::Digital, 0x01)
+                   .in(Port::Digital, 0x02)
+                   .in(Port::Digital, 0xFC)
+                   .in(Port::Digital, 0x83));
+    EXPECT_EQ(run_execute(kNoAxisNamed, kWC, 3), "Channel triggerd");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(bus.pumps(), 0);
+
+    const std::vector<uint32_t> reads = times(false, Port::Digital);
+    ASSERT_EQ(reads.size(), 5u);
+    for (std::size_t i = 1; i < reads.size(); ++i) expect_pause(reads[i - 1], reads[i], 2);
+
+    // The value is a mask, not a channel number: 8 waits for bit 3; the axis is ignored.
+    bus.expect(Script().in(Port::Digital, 0x07).in(Port::Digital, 0x08));
+    EXPECT_EQ(run_execute(2, kWC, 8), "Channel triggerd");
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(IoWaits, WaitForInputsRefusesAMaskOutside1To8) {
+    bus.expect(Script());
+    for (int32_t mask : {0, 9, -1, 255}) {
+        SCOPED_TRACE(mask);
+        EXPECT_EQ(run_execute(kNoAxisNamed, kWC, mask), "ERROR: channel number ");
+    }
+    EXPECT_TRUE(bus.finished());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class IoInputs : public IoTest {};
+
+TEST_F(IoInputs, InputsAsNumberAndAsBitsReadTheDigitalPortOnce) {
+    struct Case {
+        uint8_t input;
+        const char* number;
+        const char* bits;
+    };
+    for (const Case k : {Case{5, "INPUT :5", "INPUT : 0 0 0 0 0 1 0 1"},
+                         Case{0, "INPUT :0", "INPUT : 0 0 0 0 0 0 0 0"},
+                         Case{0x80, "INPUT :128", "INPUT : 1 0 0 0 0 0 0 0"},
+                         Case{0xFF, "INPUT :255", "INPUT : 1 1 1 1 1 1 1 1"}}) {
+        SCOPED_TRACE(int(k.input));
+        // The axis is ignored: nothing is selected for it.
+        for (int axis : {kNoAxisNamed, 0, 3}) {
+            bus.expect(Script().in(Port::Digital, k.input));
+            EXPECT_EQ(run_execute(axis, kTZ, 0), k.number);
+            EXPECT_TRUE(bus.finished());
+            bus.expect(Script().in(Port::Digital, k.input));
+            EXPECT_EQ(run_execute(axis, kTC, 0), k.bits);
+            EXPECT_TRUE(bus.finished());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class IoChannels : public IoTest {};
+
+TEST_F(IoChannels, ChannelOnFromAllOffWritesItsBitAndShowsTheOutputByte) {
+    bus.expect(Script().out(Port::Digital, 4));
+    EXPECT_EQ(run_execute(kNoAxisNamed, kCN, 3), "OUTPUT: 0 0 0 0 0 1 0 0");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().OutputState, 4);
+}
+
+TEST_F(IoChannels, SingleChannelsChangeOnlyTheirBitAndAllChannelsKeepTheBrakes) {
+    lib().BrakeBits = 0x40;  // brake 1 released
+    lib().OutputState = 0x40;
+    struct Step {
+        const CommandEntry* row;
+        int32_t channel;
+        uint8_t written;
+    };
+    const Step steps[] = {
+        {&kCN, 0, 127},                    // all six channels on beside the released brake
+        {&kCF, 0, 64},                     // all off, the brake stays released
+        {&kCN, 1, 0x41},                   // channel 1 is bit 0
+        {&kCN, 6, 0x61},                   // channel 6 is bit 5
+        {&kCN, 6, 0x61},                   // switching an on channel on again changes nothing
+        {&kCF, 1, 0x60}, {&kCF, 3, 0x60},  // an off channel stays off
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << entry_name(*s.row) << s.channel);
+        bus.expect(Script().out(Port::Digital, s.written));
+        std::string bits;
+        for (int b = 7; b >= 0; --b) bits += (s.written >> b) & 1 ? " 1" : " 0";
+        EXPECT_EQ(run_execute(kNoAxisNamed, *s.row, s.channel), "OUTPUT:" + bits);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(lib().OutputState, s.written);
+        EXPECT_EQ(lib().BrakeBits, 0x40);
+    }
+}
+
+TEST_F(IoChannels, NamedAxisIsRefusedBeforeTheChannelAndBadChannelsTouchNothing) {
+    struct Case {
+        int axis;
+        int32_t channel;
+        const char* report;
+    };
+    lib().OutputState = 0x85;
+    bus.expect(Script());
+    for (const Case k : {Case{1, 3, "ERROR: Axis specifier not allowed"},
+                         Case{0, 3, "ERROR: Axis specifier not allowed"},
+                         Case{1, 7, "ERROR: Axis specifier not allowed"},
+                         Case{kNoAxisNamed, 7, "ERROR: Wrong channel number"},
+                         Case{kNoAxisNamed, -1, "ERROR: Wrong channel number"},
+                         Case{kNoAxisNamed, 256 + 3, "ERROR: Wrong channel number"}}) {
+        SCOPED_TRACE(testing::Message() << k.axis << " " << k.channel);
+        EXPECT_EQ(run_execute(k.axis, kCN, k.channel), k.report);
+        EXPECT_EQ(run_execute(k.axis, kCF, k.channel), k.report);
+    }
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().OutputState, 0x85);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class IoBrakes : public IoTest {};
+
+TEST_F(IoBrakes, ReleasingBothBrakesSetsBits6And7BesideTheChannels) {
+    lib().OutputState = 0x05;
+    bus.expect(Script().out(Port::Digital, 0x45));
+    EXPECT_EQ(run_execute(1, row::BF, 0), "Brake Motor #1 OFF");
+    EXPECT_TRUE(bus.finished());
+    bus.expect(Script().out(Port::Digital, 0xC5));
+    EXPECT_EQ(run_execute(2, row::BF, 0), "Brake Motor #2 OFF");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().BrakeBits, 192);
+    EXPECT_EQ(lib().OutputState, 0xC5);
+}
+
+TEST_F(IoBrakes, EngagingABrakeClearsItsBitAndSwitchesItsMotorOff) {
+    lib().BrakeBits = 0xC0;
+    lib().OutputState = 0xC4;
+    bus.expect(Script().out(Port::Digital, 0x84).select(1).command(66, 0));
+    EXPECT_EQ(run_execute(1, row::BN, 0), "Brake Motor #1 ON");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().BrakeBits, 0x80);
+
+    bus.expect(Script().out(Port::Digital, 0x04).select(2).command(66, 0));
+    EXPECT_EQ(run_execute(2, row::BN, 0), "Brake Motor #2 ON");
+    EXPECT_TRUE(bus.finished());
+
+    // The motor that is already selected is switched off without a select.
+    bus.expect(Script().out(Port::Digital, 0x04).command(66, 0));
+    EXPECT_EQ(run_execute(2, row::BN, 0), "Brake Motor #2 ON");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().BrakeBits, 0);
+    EXPECT_EQ(lib().OutputState, 0x04);
+}
+
+TEST_F(IoBrakes, OnlyMotors1And2HaveBrakes) {
+    lib().BrakeBits = 0x40;
+    lib().OutputState = 0x41;
+    bus.expect(Script());
+    for (int axis : {3, 4, 0, kNoAxisNamed}) {
+        SCOPED_TRACE(axis);
+        EXPECT_EQ(run_execute(axis, row::BN, 0), "Wrong Brake Command");
+        EXPECT_EQ(run_execute(axis, row::BF, 0), "Wrong Brake Command");
+    }
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().BrakeBits, 0x40);
+    EXPECT_EQ(lib().OutputState, 0x41);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class IoEdgeSearch : public IoTest {
+  protected:
+    // The nested absolute move of one axis that is already selected.
+    static Script& move_to(Script& s, int32_t target) {
+        return s.command(16, target).command(51, 0).command(26, 0);
+    }
+
+    // Start of a search on axis a (not selected yet): the far move, the capture read, the clear.
+    static Script start(int a, int32_t distance) {
+        Script s;
+        s.select(a);
+        move_to(s, distance);
+        return s.read(54, 777).command(51, 0);
+    }
+
+    static Script& poll(Script& s, int a, uint16_t status) { return s.select(a).read(49, status); }
+
+    // The nested stop of axis a: every installed axis's actual position first, then a's move.
+    static Script& stop(Script& s, int a, const int32_t (&p)[4]) {
+        for (int i = 1; i <= 4; ++i) s.select(i).read(55, p[i - 1]);
+        if (a != 4) s.select(a);
+        return move_to(s, p[a - 1]);
+    }
+};
+
+constexpr int32_t kPositions[4] = {11, -22, 33, 44};
+
+TEST_F(IoEdgeSearch, WithoutAnAxisItIsRefusedWithCode232) {
+    bus.expect(Script());
+    for (int axis : {kNoAxisNamed, 0}) {
+        lib().ErrorStatus = 0;
+        EXPECT_EQ(run_execute(axis, row::FEP, 0), "Missing Axis, command canceled");
+        EXPECT_EQ(get_ErrorStatus(), 232);
+        EXPECT_EQ(run_execute(axis, row::FEN, 0), "Missing Axis, command canceled");
+        EXPECT_EQ(get_ErrorStatus(), 232);
+    }
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(bus.escape_queries(), 0);
+}
+
+TEST_F(IoEdgeSearch, FindsTheReferenceAndMovesBackToTheCapturedPosition) {
+    struct Case {
+        const CommandEntry* row;
+        int32_t distance;
+    };
+    for (const Case k : {Case{&row::FEP, 90000000}, Case{&row::FEN, -90000000}}) {
+        SCOPED_TRACE(k.distance);
+        lib().CurrentAxis = kNoAxis;
+        lib().ErrorStatus = 99;
+        Script s = start(2, k.distance);
+        // Other bits, bits in the high byte, and a failed read (status 0) keep it polling; the
+        // axis is selected on every poll although the cache names it.
+        poll(s, 2, 0x0400);
+        poll(s, 2, 0x0017);
+        s.select(2).not_ready(kReadyPollLimit);
+        poll(s, 2, 0x0008);
+        s.read(54, 123456);
+        move_to(s, 123456);
+        bus.expect(s);
+        EXPECT_EQ(run_execute(2, *k.row, 0), "Reference Signal detected");
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 0);
+
+        const std::vector<uint32_t> polls = times(true, Port::Command, 49);
+        ASSERT_GE(polls.size(), 3u);
+        const std::size_t last = polls.size() - 1;
+        expect_pause(polls[last - 2], polls[last - 1], 6);
+        const std::vector<uint32_t> captures = times(true, Port::Command, 54);
+        ASSERT_FALSE(captures.empty());
+        expect_pause(polls[last], captures.back(), 12);
+        EXPECT_EQ(bus.pumps(), 0);
+    }
+}
+
+TEST_F(IoEdgeSearch, ALimitStopsTheSearchWithCode231) {
+    for (uint16_t limit : {0x20, 0x40, 0x60, 0x28}) {
+        SCOPED_TRACE(limit);
+        lib().CurrentAxis = kNoAxis;
+        Script s = start(1, 90000000);
+        poll(s, 1, limit);
+        stop(s, 1, kPositions);
+        bus.expect(s);
+        EXPECT_EQ(run_execute(1, row::FEP, 0), "No Ref found but Limit hit");
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 231);
+    }
+}
+
+TEST_F(IoEdgeSearch, EscapeCancelsOnlyWhenPressedDuringTheSearch) {
+    struct Case {
+        std::deque<int> escape;  // the first answer is the query that drops earlier presses
+        int polls;
+        uint16_t last_status;
+        const char* report;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, 2, 0x08, "Reference Signal detected", 0},  // pressed before the search
+        {{1, 1}, 1, 0x00, "Find Edge canceled", 230},          // held when the poll starts
+        {{0, 0, 0, 1}, 3, 0x00, "Find Edge canceled", 230},    // pressed during the poll
+        {{0, 1}, 1, 0x08, "Find Edge canceled", 230},          // cancel wins over the reference
+        {{0, 1}, 1, 0x40, "No Ref found but Limit hit", 231},  // a limit wins over the cancel
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.report);
+        SCOPED_TRACE(k.polls);
+        lib().CurrentAxis = kNoAxis;
+        bus.escape_answers(k.escape);
+        Script s = start(3, -90000000);
+        for (int i = 1; i < k.polls; ++i) poll(s, 3, 0);
+        poll(s, 3, k.last_status);
+        if (k.code == 0) {
+            s.read(54, -4321);
+            move_to(s, -4321);
+        } else {
+            stop(s, 3, kPositions);
+        }
+        bus.expect(s);
+        EXPECT_EQ(run_execute(3, row::FEN, 0), k.report);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), k.code);
+    }
+}
+
+TEST_F(IoEdgeSearch, TheCancelFlagActsAsAnEscapePress) {
+    // Raised before the search: dropped with the earlier presses.
+    platform::raise_cancel();
+    Script before = start(4, 90000000);
+    poll(before, 4, 0x08).read(54, 5);
+    move_to(before, 5);
+    bus.expect(before);
+    EXPECT_EQ(run_execute(4, row::FEP, 0), "Reference Signal detected");
+    EXPECT_TRUE(bus.finished());
+
+    // Raised asynchronously while the first poll pauses (the first clock reading of the
+    // search): the next poll sees it and the search stops as on Escape.
+    lib().CurrentAxis = kNoAxis;
+    bool raised = false;
+    on_tick = [&] {
+        if (!raised) {
+            raised = true;
+            platform::raise_cancel();
+        }
+    };
+    Script during = start(4, 90000000);
+    poll(during, 4, 0);
+    poll(during, 4, 0);
+    stop(during, 4, kPositions);
+    bus.expect(during);
+    EXPECT_EQ(run_execute(4, row::FEP, 0), "Find Edge canceled");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 230);
+    EXPECT_TRUE(raised);
+}
+
+}  // namespace
+}  // namespace tx390::test
