@@ -9,6 +9,7 @@ namespace tx390 {
 
 void Report::append(std::string_view text) {
     const std::size_t n = std::min(text.size(), kReportMax - length_);
+    if (n == 0) return;  // an empty view may carry a null pointer
     std::memcpy(text_ + length_, text.data(), n);
     length_ += n;
 }

@@ -1,1 +1,118 @@
-// (to be written)
+#include "motion/queries.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "exports.h"
+#include "generation.h"
+#include "port/ports.h"
+#include "port/protocol.h"
+#include "state.h"
+
+namespace tx390 {
+
+namespace {
+
+constexpr uint8_t kActualPosition = 55;  // "TP:"
+constexpr uint8_t kSetPosition = 77;     // "SAP:"
+constexpr uint8_t kPositionError = 96;   // "TF:"
+constexpr uint8_t kStatusWord = 49;      // "TS:"
+constexpr uint8_t kTimeCounter = 62;     // "GTI:"
+
+// The chip's time counter runs at 2500 ticks a second.
+constexpr double kVelocityScale = 2500.0;
+
+// The highest axis whose reference signal has a bit in the status byte.
+constexpr uint8_t kStatusBits = 8;
+
+// Ties go to the even neighbour whatever rounding mode the calling program has set.
+double round_half_even(double x) {
+    const double below = std::floor(x);
+    const double fraction = x - below;
+    if (fraction > 0.5) return below + 1.0;
+    if (fraction < 0.5) return below;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+int32_t wrapping_difference(int32_t later, int32_t earlier) {
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
+}  // namespace
+
+int32_t velocity_from_samples(int32_t dp, int32_t dt) {
+    // A time counter that did not move (no board answering, every read alike) measures nothing:
+    // answer 0 instead of dividing by zero.
+    if (dt == 0) return 0;
+    const double v =
+        round_half_even(static_cast<double>(dp) / static_cast<double>(dt) * kVelocityScale);
+    // |dp| up to 2^31 per tick is far outside 32 bits; saturate rather than convert out of range.
+    constexpr auto kMin = std::numeric_limits<int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<int32_t>::max();
+    if (v <= static_cast<double>(kMin)) return kMin;
+    if (v >= static_cast<double>(kMax)) return kMax;
+    return static_cast<int32_t>(v);
+}
+
+int32_t measured_velocity(uint8_t axis) {
+    select_if_needed(axis);
+    const int32_t p1 = get_qmc(kActualPosition);
+    const int32_t t1 = get_qmc(kTimeCounter);
+    delay_ms(kVelocitySamplePauseMs);
+    const int32_t p2 = get_qmc(kActualPosition);
+    const int32_t t2 = get_qmc(kTimeCounter);
+    return velocity_from_samples(wrapping_difference(p2, p1), wrapping_difference(t2, t1));
+}
+
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" int32_t AXDRV_CALL get_pos(int32_t axis) {
+    select_if_needed(static_cast<uint8_t>(axis));
+    return get_qmc(kActualPosition);
+}
+
+// The oldest generation's chip protocol refuses opcode 77, so there this call leaves the chip's
+// position as it is, as that library always did; applications written for it never saw a change.
+extern "C" void AXDRV_CALL set_pos(int32_t axis, int32_t position) {
+    select_if_needed(static_cast<uint8_t>(axis));
+    set_qmc(kSetPosition, position);
+}
+
+extern "C" int32_t AXDRV_CALL get_PosErr(int32_t axis) {
+    select_if_needed(static_cast<uint8_t>(axis));
+    return get_qmc(kPositionError);
+}
+
+extern "C" int32_t AXDRV_CALL get_stat(int32_t axis) {
+    select_if_needed(static_cast<uint8_t>(axis));
+    return get_qmc(kStatusWord);
+}
+
+extern "C" int32_t AXDRV_CALL get_v(int32_t axis) {
+    return measured_velocity(static_cast<uint8_t>(axis));
+}
+
+// Selects every axis afresh. With fewer than three axes the last two places are not touched;
+// with one or three axes the missing axis's select sends nothing and its place repeats the
+// axis before it. A null array is a caller's mistake: nothing is read and nothing written.
+extern "C" void AXDRV_CALL get_pos4(int32_t positions[4]) {
+    if (positions == nullptr) return;
+    const uint8_t last = state().InstalledAxes > 2 ? 4 : 2;
+    for (uint8_t axis = 1; axis <= last; ++axis) {
+        select_axis(axis);
+        positions[axis - 1] = get_qmc(kActualPosition);
+    }
+}
+
+// Axes 1 to 4 read their reference input from bits 0 to 3 of the status byte; 5 to 8 read the
+// higher bits as they are. Axis 0 and axes above 8 have no bit and answer 0; the status byte is
+// read for every axis alike.
+extern "C" int32_t AXDRV_CALL get_RefSignal(int32_t axis) {
+    const uint8_t status = board_status();
+    const auto n = static_cast<uint8_t>(axis);
+    if (n == 0 || n > kStatusBits) return 0;
+    return (status >> (n - 1)) & 1;
+}

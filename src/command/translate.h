@@ -1,0 +1,37 @@
+// The text command front end: one command line split into axis, mnemonic and value.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "exports.h"
+
+namespace tx390 {
+
+// Only so much of a command text is looked at, and of that only the trimmed first 16 characters.
+inline constexpr std::size_t kTextLook = 255;
+inline constexpr std::size_t kCommandLineMax = 16;
+
+// The table row reached by an exact mnemonic (upper case, no colon), or null. Two-character
+// mnemonics are compared with the two-letter names, all others with the three-letter names.
+const CommandEntry* find_row(std::string_view mnemonic);
+
+struct ParsedCommand {
+    enum class Outcome : uint8_t { Found, BadAxis, NotFound };
+    Outcome outcome = Outcome::NotFound;
+    uint8_t axis = 0;  // the axis digit, or the "no axis named" value of the generation
+    const CommandEntry* entry = nullptr;
+    int32_t value = 0;
+    // The command line as given (trimmed and cut); it points into the caller's text.
+    std::string_view line;
+    char mnemonic[kCommandLineMax]{};
+    std::size_t mnemonic_length = 0;
+
+    std::string_view mnemonic_view() const { return {mnemonic, mnemonic_length}; }
+};
+
+// Splits a command text (null counts as empty); runs nothing.
+ParsedCommand parse_command(const char* text);
+
+}  // namespace tx390

@@ -1,0 +1,212 @@
+// Position and status queries: their exchanges with the chip, the select cache, the measured
+// velocity's arithmetic, get_pos4's axis handling and the reference signals.
+#include "motion/queries.h"
+
+#include <cstdint>
+
+#include "library_fixture.h"
+
+namespace tx390::test {
+namespace {
+
+class Queries : public LibraryTest {};
+
+TEST_F(Queries, EachQuerySelectsOnceThenUsesItsOwnOpcode) {
+    bus.expect(Script().select(3).read(55, -123456).read(96, -200).read(49, 0xFF38));
+    EXPECT_EQ(get_pos(3), -123456);
+    EXPECT_EQ(get_PosErr(3), -200);
+    EXPECT_EQ(get_stat(3), 65336);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 3);
+
+    bus.expect(Script().select(2).command(77, -123456).command(77, 2147483647));
+    set_pos(2, -123456);
+    set_pos(2, INT32_MAX);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Queries, SelectsOnlyWhenTheAxisChanges) {
+    bus.expect(Script()
+                   .select(1)
+                   .read(55, 10)
+                   .read(55, 11)
+                   .select(2)
+                   .read(55, 20)
+                   .select(1)
+                   .read(55, 12)
+                   .select(2)
+                   .read(49, 7));
+    EXPECT_EQ(get_pos(1), 10);
+    EXPECT_EQ(get_pos(1 + 256), 11);  // only the low byte names the axis
+    EXPECT_EQ(get_pos(2), 20);
+    EXPECT_EQ(get_pos(1), 12);
+    EXPECT_EQ(get_stat(2), 7);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Queries, AxisOutsideTheInstalledOnesQueriesTheChipsAxis) {
+    lib().InstalledAxes = 2;
+    // The refused select sends nothing and forgets the cache; the read goes to the chip's axis.
+    bus.expect(Script().select(1).read(55, 5).read(55, 6).read(55, 7));
+    EXPECT_EQ(get_pos(1), 5);
+    EXPECT_EQ(get_pos(3), 6);
+    EXPECT_EQ(lib().CurrentAxis, kNoAxis);
+    // 255 with nothing selected causes no select at all.
+    EXPECT_EQ(get_pos(255), 7);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Queries, PositionErrorAndStatusWordShapeTheSameBytesDifferently) {
+    bus.expect(Script().select(1).read(96, 0xFF38).read(49, 0xFF38).read(96, 0x7FFF).read(49, 0));
+    EXPECT_EQ(get_PosErr(1), -200);
+    EXPECT_EQ(get_stat(1), 65336);
+    EXPECT_EQ(get_PosErr(1), 32767);
+    EXPECT_EQ(get_stat(1), 0);
+    EXPECT_TRUE(bus.finished());
+}
+
+struct Velocity {
+    int32_t p1, t1, p2, t2, expected;
+};
+
+TEST_F(Queries, MeasuredVelocitySamplesPositionAndTimeAroundAPause) {
+    const Velocity cases[] = {
+        {1000, 100, 1100, 110, 25000},
+        {1000, 100, 900, 110, -25000},
+        // Both counters wrap: the differences are still 100 and 10.
+        {INT32_MAX - 49, -5, INT32_MIN + 50, 5, 25000},
+        // A time counter that did not move measures nothing.
+        {1000, 100, 2000, 100, 0},
+    };
+    for (const Velocity& c : cases) {
+        SCOPED_TRACE(c.expected);
+        lib().CurrentAxis = kNoAxis;
+        bus.expect(Script().select(2).read(55, c.p1).read(62, c.t1).read(55, c.p2).read(62, c.t2));
+        const uint32_t before = bus.now();
+        EXPECT_EQ(get_v(2), c.expected);
+        EXPECT_TRUE(bus.finished());
+        // The clock advances once per tick read: a last reading more than 5 ms after the first
+        // leaves it at least 7 past where it was.
+        EXPECT_GE(bus.now() - before, 7u) << "the samples were not more than 5 ms apart";
+    }
+    // The cache spares the select on the next call.
+    bus.expect(Script().read(55, 0).read(62, 0).read(55, 8).read(62, 4));
+    EXPECT_EQ(get_v(2), 5000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST(MeasuredVelocity, RoundsHalvesToEvenAndSaturates) {
+    const struct {
+        int32_t dp, dt, expected;
+    } cases[] = {
+        {1, 8, 312},     // 312.5
+        {3, 8, 938},     // 937.5
+        {5, 8, 1562},    // 1562.5
+        {-1, 8, -312},   // -312.5
+        {-3, 8, -938},   // -937.5
+        {1, 3, 833},     // 833.33
+        {2, 3, 1667},    // 1666.67
+        {-2, 3, -1667},  // -1666.67
+        {100, -10, -25000},
+        {0, 1, 0},
+        {0, 0, 0},
+        {123456, 0, 0},
+        {INT32_MIN, 0, 0},
+        // Past the 32-bit range the result saturates instead of wrapping.
+        {858993, 1, 2147482500},
+        {858994, 1, INT32_MAX},
+        {-858994, 1, INT32_MIN},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MIN, 1, INT32_MIN},
+        {INT32_MIN, -1, INT32_MAX},
+        {INT32_MAX, INT32_MAX, 2500},
+        {1, INT32_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(velocity_from_samples(c.dp, c.dt), c.expected) << c.dp << " / " << c.dt;
+    }
+}
+
+TEST_F(Queries, GetPos4SelectsEveryAxisAfresh) {
+    lib().CurrentAxis = 1;  // the cache is not consulted
+    bus.expect(Script()
+                   .select(1)
+                   .read(55, 11)
+                   .select(2)
+                   .read(55, -22)
+                   .select(3)
+                   .read(55, 33)
+                   .select(4)
+                   .read(55, INT32_MIN));
+    int32_t positions[4] = {7, 7, 7, 7};
+    get_pos4(positions);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(positions[0], 11);
+    EXPECT_EQ(positions[1], -22);
+    EXPECT_EQ(positions[2], 33);
+    EXPECT_EQ(positions[3], INT32_MIN);
+    EXPECT_EQ(lib().CurrentAxis, 4);
+}
+
+TEST_F(Queries, GetPos4WithFewerAxes) {
+    const struct {
+        uint8_t installed;
+        Script script;
+        int32_t expected[4];
+    } cases[] = {
+        // Two axes: the last two places keep what the caller had there.
+        {2, Script().select(1).read(55, 1).select(2).read(55, 2), {1, 2, 7, 7}},
+        // One axis: axis 2's select sends nothing, so its place reads axis 1 again.
+        {1, Script().select(1).read(55, 1).read(55, 1), {1, 1, 7, 7}},
+        // Three axes: the same for axis 4 behind axis 3.
+        {3,
+         Script().select(1).read(55, 1).select(2).read(55, 2).select(3).read(55, 3).read(55, 3),
+         {1, 2, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.installed));
+        lib().InstalledAxes = c.installed;
+        bus.expect(c.script);
+        int32_t positions[4] = {7, 7, 7, 7};
+        get_pos4(positions);
+        EXPECT_TRUE(bus.finished());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(positions[i], c.expected[i]) << i;
+    }
+}
+
+TEST_F(Queries, GetPos4WithoutAnArrayDoesNothing) {
+    lib().CurrentAxis = 2;
+    bus.expect(Script());
+    get_pos4(nullptr);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 2);
+}
+
+TEST_F(Queries, ReferenceSignalIsOneBitOfTheStatusByte) {
+    bus.expect(Script().status(0x81).status(0x81).status(0x81).status(0x01).status(0xFF));
+    EXPECT_EQ(get_RefSignal(1), 1);
+    EXPECT_EQ(get_RefSignal(2), 0);
+    EXPECT_EQ(get_RefSignal(0), 0);
+    EXPECT_EQ(get_RefSignal(1 + 256), 1);  // only the low byte names the axis
+    // Above axis 8 there is no bit: 0, even with every bit set.
+    EXPECT_EQ(get_RefSignal(9), 0);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, kNoAxis);  // nothing is selected
+
+    for (int n = 1; n <= 8; ++n) {
+        const auto bit = static_cast<uint8_t>(1u << (n - 1));
+        bus.expect(Script().status(bit).status(static_cast<uint8_t>(~bit)));
+        EXPECT_EQ(get_RefSignal(n), 1) << n;
+        EXPECT_EQ(get_RefSignal(n), 0) << n;
+        EXPECT_TRUE(bus.finished());
+    }
+    bus.expect(Script().status(0xFF).status(0xFF).status(0xFF).status(0xFF));
+    EXPECT_EQ(get_RefSignal(33), 0);
+    EXPECT_EQ(get_RefSignal(200), 0);
+    EXPECT_EQ(get_RefSignal(255), 0);
+    EXPECT_EQ(get_RefSignal(-1), 0);
+    EXPECT_TRUE(bus.finished());
+}
+
+}  // namespace
+}  // namespace tx390::test
