@@ -12,7 +12,10 @@ namespace {
 
 constexpr std::array<Handler, 256> make_dispatch() {
     std::array<Handler, 256> d{};
-    for (const Route& r : kLibraryCommands) d[r.opcode] = r.handler;
+    for (const Route& r : kLibraryCommands) {
+        if (d[r.opcode] != nullptr) throw "two library commands claim one opcode";
+        d[r.opcode] = r.handler;
+    }
     return d;
 }
 
