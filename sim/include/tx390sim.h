@@ -1,0 +1,221 @@
+/*
+ * tx390sim: a simulated TX-390 board with its QMC motion chip, in-process.
+ *
+ * The driver's simulated-board backend loads libtx390sim.so and resolves the four bus functions
+ * below; tests and applications reach the same instance through the control functions. The
+ * instance sets itself up on first use from the environment variable TX390_SIM (read with
+ * secure_getenv, so a setuid program cannot be steered by its caller). Everything runs on the
+ * caller's thread; the library starts no threads and takes no locks, so call it from one thread.
+ *
+ * ---------------------------------------------------------------------------------------------
+ * Host interface: four ports at the base address (default 528); other ports read 0xFF and ignore
+ * writes. A base near 65535 wraps (base 65535 puts the status port at 0).
+ *
+ *   base+0  data     write: command data bytes; read: reply and checksum bytes. High byte first,
+ *                    high word first.
+ *   base+1  command  read: status byte, bit 7 ready, bits 0..3 the reference input levels of axes
+ *                    1..4 (bits 4..6 read 0). write: an axis-select byte or an opcode.
+ *   base+2  config   write: stored (tx390sim_config_byte); the register is write-only, reads 0xFF.
+ *   base+3  digital  write: the output latch; read: the input byte.
+ *
+ * Command port bytes 1..axis count select an axis (axis 1 is selected at power-up). Any other byte
+ * is an opcode. Every command-port byte, select or opcode, abandons a transfer still in progress
+ * (data not all sent, reply or checksum not all read): the half-received command is not carried
+ * out. Opcode shapes:
+ *   two-word command (4 data bytes): 16 17 18 19 20 22 77
+ *   one-word command (2 data bytes): 6 21 37..43 47 50 56 91 98 102 104
+ *   bare command (no data): 9..12 23..28 33 34 51 57 59 60 63..71 92 93 100 101 109 112 113
+ *   long read (4 reply bytes): 29 30 54 55 62 74 75 76 87 88 89
+ *   word read (2 bytes): 5 48 49 73 79..86 97 103 108 110; signed word read (2 bytes): 46 58 96
+ * A command is carried out when its last data byte arrives (a bare one when its opcode arrives);
+ * the chip then offers its 16-bit checksum on the data port, high byte first: opcode + the words
+ * it received, modulo 65536 (a one-word command counts only the word it got; a bare command's
+ * checksum is its opcode). A read is answered with the value as it stands when the opcode arrives;
+ * no checksum follows a read. Opcode 57 resets the host interface (drops any transfer, selection
+ * and axes are kept) and offers no checksum.
+ *
+ * Out-of-step traffic, as the chip handles it (it never hangs or crashes):
+ *   - an opcode the chip does not know is ignored: nothing is carried out and nothing is offered;
+ *   - a data byte written when no command is waiting for data is dropped;
+ *   - a data-port read with nothing to deliver returns 0 (and a command waiting for data keeps
+ *     waiting);
+ *   - while the ready bit is clear (only under a fault, see below) the host interface takes
+ *     nothing: bytes written to base+0 and base+1 are lost and data-port reads return 0.
+ *
+ * Without a fault the chip is always ready.
+ *
+ * ---------------------------------------------------------------------------------------------
+ * Axes (1..8, default 4; opcode 108 answers 0x0021 | (count - 1) << 11).
+ *
+ * Buffered registers take effect on update: 26 updates the selected axis, 91 (one word) every
+ * axis whose bit is set (bit n-1 = axis n; bits of missing axes are ignored). Buffered: target 16,
+ * velocity 17, acceleration 18, jerk 19, ratio 20, breakpoint 22, max acceleration 21, the gains
+ * and filter words 37..43 and 47. Reads of these registers (74 target, 75 velocity, 76
+ * acceleration, 88 jerk, 89 ratio, 87 breakpoint, 79, 80..85 = 37, 38, 39, 40, 43, 41, 86 = 47)
+ * return the buffered value, the one last written, so a write reads back at once (42 has no
+ * read). Immediate:
+ * 77 set actual position, 102 limit configuration, 56 (read back with 97), 98 (read back with
+ * 110), 50, 6, 104, and the bare commands.
+ *
+ * Profile: trapezoidal, in closed form, the chip's time base 2500 ticks a second. Velocity V and
+ * acceleration A are 16.16 fixed point in counts/tick and counts/tick^2 and are used by magnitude
+ * (the target gives the direction): register 2097152 = 32 counts/tick = 80000 counts/s. An update
+ * plans from the present commanded position and velocity: accelerate to V, cruise, decelerate to
+ * stop on the target; an axis moving away from the target, or too fast to stop in time, first
+ * decelerates to rest and then starts over; an axis faster than a lowered V decelerates to it.
+ * The commanded position is the profile rounded to whole counts, kept one count short of the
+ * target until the profile ends, and lands EXACTLY on the target when it ends; status bit 10
+ * clears at that same moment, so "commanded == target" and "not in motion" mean arrival.
+ *   Arrival time of a move that starts at rest, D = |target - commanded position|:
+ *     T = V/A + D/V chip ticks when D >= V*V/A, else T = 2*sqrt(D/A);
+ *     updated at simulated time m0 (ms), the commanded position first equals the target at time
+ *     m0 + ceil(T / 2.5) ms, that is within [m0 + T/2.5, m0 + T/2.5 + 1).
+ *   With V = 0 an update only brings the axis to rest (short of its target); with A = 0 it stops
+ *   at once where it is.
+ * The simulation advances in steps of 1 ms of simulated time.
+ *
+ * Servo: each millisecond the actual position (55) closes half the remaining error to the
+ * commanded position (29), rounded toward the commanded position, so a move lags by about twice
+ * its speed per ms; at rest an error of one count is left alone (stiction), so the actual position
+ * settles within 1 count of the target. 96 is commanded - actual, clamped to 16 bits.
+ *
+ * Status word (49): bit 10 in motion; bit 8 motor on; event bits, cleared by 51: bit 3 the
+ * reference edge was captured, bit 5 the positive limit was hit, bit 6 the negative limit was hit.
+ * 48 reads the event bits alone.
+ *
+ * Reference: an axis's reference input level is 1 while its actual position >= its reference
+ * position (default 1000000). Either edge of the input, while the capture is armed, captures the
+ * actual position at that moment (read with 54), sets status bit 3 and disarms the capture;
+ * reading 54 arms it again. The capture is armed at power-up.
+ *
+ * Limits: each axis has a positive switch, hit while actual >= its positive limit position
+ * (default 10000000), and a negative one, hit while actual <= its negative limit position (default
+ * -10000000). The inputs are wired normally closed: a switch's level is 1 while not hit, 0 while
+ * hit. 103 limit word: axis n has its positive input in bit 2(n-1) and its negative input in bit
+ * 2(n-1)+1 (axes 5..8 in bits 8..15). 102 limit configuration: for axes 1..4 (bits 0..7, same
+ * layout) the level each input shows when its switch is NOT hit (power-up 0xFF, the wiring above;
+ * a 0 bit declares a normally-open switch). An input whose level differs from its configured level
+ * counts as hit; axes 5..8 always use level 1. A hit switch stops a motion toward it at once, where
+ * the axis stands (commanded := actual, short of the target) and sets event bit 5 or 6; a switch
+ * becoming hit also sets its bit. Motion away from a hit switch is allowed. 113 stops the selected
+ * axis from looking at its switches, 112 (and power-up) turns that on again.
+ *
+ * Other commands: 51 clears the event bits; 63 defines the present actual position as 0 and 77
+ * sets it to the value: both shift the axis's whole frame (actual, commanded, targets, profile,
+ * reference and limit positions) so nothing moves and nothing jumps; 66 motor off (the
+ * trajectory stops at once, commanded := actual, the axis stays where it is and updates move
+ * nothing until 67); 67 motor on (holds the present position); 70 stop: sets the buffered
+ * velocity to 0 (75 then reads 0), so the next update brings the axis to rest at its acceleration;
+ * 9, 10, 11, 12 store a profile mode read back with 73 (0..3; every mode runs the trapezoid).
+ * Reads: 30 commanded velocity (16.16 counts/tick), 62 time counter (chip ticks since power-up),
+ * 46 motor output (active gain 37 times the error, clamped to 16 bits, 0 with the motor off).
+ * 5 and 58 read 0. Other bare commands are accepted and change nothing modelled.
+ *
+ * Board: output latch bits 0..5 the output channels, bit 6 set = brake of motor 1 (axis 1)
+ * released, bit 7 set = brake of motor 2 (axis 2) released; power-up latch 0xC0 (both released)
+ * so a fresh board moves. An engaged brake holds its axis: the actual position stays put while
+ * the chip's trajectory carries on, so the error grows; on release the axis catches up. Motors are
+ * on at power-up. Register values at power-up are 0.
+ *
+ * ---------------------------------------------------------------------------------------------
+ * Time. Simulated time counts ms from power-up (tx390sim_configure or first use).
+ *   mode=realtime (default): time follows CLOCK_MONOTONIC.
+ *   mode=fast: time stands still except that EVERY tx390sim_ticks_ms call advances it by 1 ms
+ *     (and tx390sim_advance_ms by its argument); port accesses and the other calls never advance
+ *     it. Runs are deterministic.
+ * tx390sim_ticks_ms returns simulated time, wrapping at 32 bits.
+ *
+ * ---------------------------------------------------------------------------------------------
+ * Scenario text (TX390_SIM and tx390sim_configure): "key=value;key=value", blanks around keys and
+ * values ignored, empty entries allowed. Numbers are decimal or 0x-hex, positions may be negative.
+ *   mode=fast|realtime      time source (default realtime)
+ *   axes=N                  1..8 (default 4)
+ *   base=PORT               0..65535 (default 528)
+ *   ref<n>=POS              reference position of axis n (default 1000000)
+ *   limp<n>=POS, limn<n>=POS  positive / negative limit position of axis n (default +-10000000);
+ *                           limn must lie below limp
+ *   inputs=BYTE             digital input byte (default 0)
+ *   escape_at=MS            an Escape press (down and up) at that simulated time
+ *   escape=down|up          Escape held down from power-up (default up)
+ *   fault=F                 inject a fault; may be given more than once to combine:
+ *     never_ready           the ready bit never sets
+ *     all_ones              every port reads 0xFF and writes go nowhere: no board at all
+ *     drop_ready:N          after N data-port bytes (reads and writes) the ready bit clears for
+ * good bad_checksum          every checksum offered is wrong (bitwise inverted) ready_after:K the
+ * first K status reads show not ready, then ready none                  no fault (clears the faults
+ * named before it) n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1
+ * with a one-line message on stderr and change nothing; a bad TX390_SIM at first use prints the
+ * message and runs with the defaults.
+ */
+#ifndef TX390SIM_H
+#define TX390SIM_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TX390SIM_API __declspec(dllexport)
+#else
+#define TX390SIM_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- bus, as the driver's backend resolves it ---- */
+
+/* One byte read from an I/O port. */
+TX390SIM_API uint8_t tx390sim_port_in(uint16_t port);
+/* One byte written to an I/O port. */
+TX390SIM_API void tx390sim_port_out(uint16_t port, uint8_t value);
+/* Millisecond tick counter (simulated time, wrapping). In fast mode every call advances time by
+ * 1 ms and returns the new value. */
+TX390SIM_API uint32_t tx390sim_ticks_ms(void);
+/* Nonzero when Escape is down now or was pressed since the previous call; consumes the press. */
+TX390SIM_API int tx390sim_escape(void);
+
+/* ---- control ---- */
+
+/* Power-up reset, then apply the scenario text (NULL or "" = defaults). 0, or -1 on a bad key or
+ * value (message on stderr, nothing changed, not even the reset). */
+TX390SIM_API int tx390sim_configure(const char* scenario);
+/* Inject a fault now, on top of those in force; syntax of the fault= value ("none" clears all).
+ * The counts of drop_ready and ready_after start now. 0, or -1 on bad text (nothing changed). */
+TX390SIM_API int tx390sim_set_fault(const char* fault);
+
+/* Escape: a press and release (seen once by tx390sim_escape); hold down (1) or release (0). */
+TX390SIM_API void tx390sim_press_escape(void);
+TX390SIM_API void tx390sim_hold_escape(int down);
+
+/* Digital input byte; output latch as last written (power-up 0xC0). */
+TX390SIM_API void tx390sim_set_inputs(uint8_t bits);
+TX390SIM_API uint8_t tx390sim_output_latch(void);
+/* Last byte written to the config port (0 at power-up). */
+TX390SIM_API uint8_t tx390sim_config_byte(void);
+/* Axis the chip has selected, 1..axes. */
+TX390SIM_API int tx390sim_selected_axis(void);
+
+/* Reference and limit positions of an axis, in the axis's present counts (what 55 reads). No edge
+ * or limit event is raised by moving a switch this way, except that a limit found hit at once
+ * sets its event bit. Axes out of range are ignored; set_limits ignores negative >= positive. */
+TX390SIM_API void tx390sim_set_reference(int axis, int32_t position);
+TX390SIM_API void tx390sim_set_limits(int axis, int32_t negative, int32_t positive);
+
+/* Physical state of an axis (0 for an axis out of range). target is the target the trajectory
+ * runs to (the updated one; 74 reads the buffered one). */
+TX390SIM_API int32_t tx390sim_actual_position(int axis);
+TX390SIM_API int32_t tx390sim_commanded_position(int axis);
+TX390SIM_API int32_t tx390sim_target(int axis);
+TX390SIM_API int tx390sim_in_motion(int axis);
+TX390SIM_API int tx390sim_motor_on(int axis);
+
+/* Simulated time in ms, without advancing it. */
+TX390SIM_API uint32_t tx390sim_now_ms(void);
+/* Advance simulated time by ms (in real-time mode: skip ahead of the clock). */
+TX390SIM_API void tx390sim_advance_ms(uint32_t ms);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TX390SIM_H */

@@ -1,0 +1,143 @@
+// The C interface: one board per process, set up on first use from TX390_SIM.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <string>
+
+#include "board.h"
+#include "scenario.h"
+#include "tx390sim.h"
+
+namespace {
+
+constinit tx390sim::Board g_board;
+bool g_powered = false;
+
+void power_up_from_environment() {
+    tx390sim::Scenario s;
+    std::string error;
+    // Port-driving programs may run setuid: an unprivileged caller must not steer us.
+    const char* text = secure_getenv("TX390_SIM");
+    if (text != nullptr && !tx390sim::parse_scenario(text, s, error)) {
+        std::fprintf(stderr, "tx390sim: TX390_SIM: %s; running with the defaults\n", error.c_str());
+        s = tx390sim::Scenario{};
+    }
+    g_board.power_up(s);
+    g_powered = true;
+}
+
+inline tx390sim::Board& board() {
+    if (!g_powered) [[unlikely]]
+        power_up_from_environment();
+    return g_board;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t tx390sim_port_in(uint16_t port) {
+    return board().port_in(port);
+}
+
+void tx390sim_port_out(uint16_t port, uint8_t value) {
+    board().port_out(port, value);
+}
+
+uint32_t tx390sim_ticks_ms(void) {
+    return board().ticks_ms();
+}
+
+int tx390sim_escape(void) {
+    return board().escape();
+}
+
+int tx390sim_configure(const char* scenario) {
+    tx390sim::Scenario s;
+    std::string error;
+    if (scenario != nullptr && !tx390sim::parse_scenario(scenario, s, error)) {
+        std::fprintf(stderr, "tx390sim: %s\n", error.c_str());
+        return -1;
+    }
+    g_board.power_up(s);
+    g_powered = true;
+    return 0;
+}
+
+int tx390sim_set_fault(const char* fault) {
+    tx390sim::Faults f = board().faults();
+    std::string error;
+    if (fault == nullptr || !tx390sim::parse_fault(fault, f, error)) {
+        std::fprintf(stderr, "tx390sim: %s\n", fault == nullptr ? "no fault given" : error.c_str());
+        return -1;
+    }
+    board().set_faults(f);
+    return 0;
+}
+
+void tx390sim_press_escape(void) {
+    board().press_escape();
+}
+
+void tx390sim_hold_escape(int down) {
+    board().hold_escape(down != 0);
+}
+
+void tx390sim_set_inputs(uint8_t bits) {
+    board().set_inputs(bits);
+}
+
+uint8_t tx390sim_output_latch(void) {
+    return board().output_latch();
+}
+
+uint8_t tx390sim_config_byte(void) {
+    return board().config_byte();
+}
+
+int tx390sim_selected_axis(void) {
+    return board().selected_axis();
+}
+
+void tx390sim_set_reference(int axis, int32_t position) {
+    board().set_reference(axis, position);
+}
+
+void tx390sim_set_limits(int axis, int32_t negative, int32_t positive) {
+    board().set_limits(axis, negative, positive);
+}
+
+int32_t tx390sim_actual_position(int axis) {
+    const tx390sim::Axis* a = board().axis(axis);
+    return a ? static_cast<int32_t>(static_cast<uint32_t>(a->actual)) : 0;
+}
+
+int32_t tx390sim_commanded_position(int axis) {
+    const tx390sim::Axis* a = board().axis(axis);
+    return a ? static_cast<int32_t>(static_cast<uint32_t>(a->commanded)) : 0;
+}
+
+int32_t tx390sim_target(int axis) {
+    const tx390sim::Axis* a = board().axis(axis);
+    return a ? a->active.target : 0;
+}
+
+int tx390sim_in_motion(int axis) {
+    const tx390sim::Axis* a = board().axis(axis);
+    return a ? a->moving : 0;
+}
+
+int tx390sim_motor_on(int axis) {
+    const tx390sim::Axis* a = board().axis(axis);
+    return a ? a->motor_on : 0;
+}
+
+uint32_t tx390sim_now_ms(void) {
+    return static_cast<uint32_t>(board().now_ms());
+}
+
+void tx390sim_advance_ms(uint32_t ms) {
+    board().advance_ms(ms);
+}
+
+}  // extern "C"

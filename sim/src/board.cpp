@@ -1,0 +1,659 @@
+#include "board.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "qmc_shapes.h"
+
+namespace tx390sim {
+
+namespace {
+
+constexpr double ticks_per_ms = 2.5;
+constexpr double fixed_one = 65536.0;
+
+constexpr std::uint8_t ready_bit = 0x80;
+constexpr std::uint16_t status_reference = 1u << 3;
+constexpr std::uint16_t status_positive_limit = 1u << 5;
+constexpr std::uint16_t status_negative_limit = 1u << 6;
+constexpr std::uint16_t status_motor_on = 1u << 8;
+constexpr std::uint16_t status_in_motion = 1u << 10;
+constexpr std::uint16_t event_bits =
+    status_reference | status_positive_limit | status_negative_limit;
+
+constexpr std::uint8_t brake_released_motor1 = 0x40;
+constexpr std::uint8_t brake_released_motor2 = 0x80;
+
+constexpr std::uint16_t chip_version = 0x0021;
+
+std::int64_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The low 32 bits, as the chip's registers hold them.
+std::int32_t low32(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+std::int16_t clamp16(std::int64_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767));
+}
+
+std::int32_t to_fixed(double counts_per_tick) {
+    const double f = std::round(counts_per_tick * fixed_one);
+    return static_cast<std::int32_t>(std::clamp(f, -2147483648.0, 2147483647.0));
+}
+
+double from_fixed(std::int32_t reg) {
+    return std::fabs(static_cast<double>(reg)) / fixed_one;
+}
+
+}  // namespace
+
+// ---- set-up -------------------------------------------------------------------------------
+
+void Board::power_up(const Scenario& s) {
+    *this = Board{};
+    fast_ = s.fast;
+    axes_ = s.axes;
+    base_ = s.base;
+    inputs_ = s.inputs;
+    escape_down_ = s.escape_down;
+    escape_latched_ = s.escape_down;
+    escape_at_pending_ = s.escape_at_set;
+    escape_at_ = s.escape_at;
+    for (int i = 0; i < max_axes; ++i) {
+        Axis& a = axis_[i];
+        a.reference = s.ref[i];
+        a.limit_positive = s.limp[i];
+        a.limit_negative = s.limn[i];
+        a.reference_level = a.actual >= a.reference;
+        if (i < 4 && a.reference_level) reference_bits_ |= static_cast<std::uint8_t>(1u << i);
+        refresh_switches(a);
+        a.events = 0;  // switches that are hit at power-up are a state, not an event
+    }
+    clock_origin_ms_ = monotonic_ms();
+    set_faults(s.faults);
+}
+
+void Board::set_faults(const Faults& f) {
+    faults_ = f;
+    faulty_ = f.any();
+    data_bytes_ = 0;
+    status_reads_ = 0;
+    dropped_ = f.drop_ready && f.drop_after == 0;
+}
+
+// ---- time ---------------------------------------------------------------------------------
+
+void Board::sync() {
+    if (fast_) return;
+    const std::int64_t elapsed = std::max<std::int64_t>(0, monotonic_ms() - clock_origin_ms_);
+    advance_to(static_cast<std::uint64_t>(elapsed) + skipped_ms_);
+}
+
+void Board::advance_to(std::uint64_t ms) {
+    while (now_ < ms) {
+        bool busy = false;
+        for (int i = 0; i < axes_; ++i) busy = busy || !quiet(i);
+        if (!busy) {
+            now_ = ms;  // nothing can change: skip the idle stretch
+            break;
+        }
+        ++now_;
+        for (int i = 0; i < axes_; ++i)
+            if (!quiet(i)) step(i);
+    }
+    if (escape_at_pending_ && now_ >= escape_at_) {
+        escape_latched_ = true;
+        escape_at_pending_ = false;
+    }
+}
+
+std::uint32_t Board::ticks_ms() {
+    if (fast_)
+        advance_to(now_ + 1);
+    else
+        sync();
+    return static_cast<std::uint32_t>(now_);
+}
+
+std::uint64_t Board::now_ms() {
+    sync();
+    return now_;
+}
+
+void Board::advance_ms(std::uint32_t ms) {
+    if (fast_) {
+        advance_to(now_ + ms);
+    } else {
+        skipped_ms_ += ms;
+        sync();
+    }
+}
+
+// ---- Escape -------------------------------------------------------------------------------
+
+int Board::escape() {
+    sync();
+    if (escape_at_pending_ && now_ >= escape_at_) {
+        escape_latched_ = true;
+        escape_at_pending_ = false;
+    }
+    const int pressed = escape_down_ || escape_latched_;
+    escape_latched_ = false;
+    return pressed;
+}
+
+void Board::hold_escape(bool down) {
+    if (down && !escape_down_) escape_latched_ = true;
+    escape_down_ = down;
+}
+
+// ---- ports --------------------------------------------------------------------------------
+
+std::uint8_t Board::port_in(std::uint16_t port) {
+    if (faulty_ && faults_.all_ones) return 0xFF;
+    switch (static_cast<std::uint16_t>(port - base_)) {
+        case 0:
+            sync();
+            return data_read();
+        case 1:
+            sync();
+            return status_read();
+        case 3:
+            return inputs_;
+        default:
+            return 0xFF;  // the config register is write-only; other ports: nothing there
+    }
+}
+
+void Board::port_out(std::uint16_t port, std::uint8_t value) {
+    if (faulty_ && faults_.all_ones) return;
+    switch (static_cast<std::uint16_t>(port - base_)) {
+        case 0:
+            sync();
+            data_write(value);
+            break;
+        case 1:
+            sync();
+            command_write(value);
+            break;
+        case 2:
+            config_ = value;
+            break;
+        case 3:
+            sync();
+            latch_ = value;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- host interface -----------------------------------------------------------------------
+
+bool Board::ready() const {
+    if (!faulty_) return true;
+    if (faults_.never_ready || dropped_) return false;
+    return !faults_.ready_after || status_reads_ >= faults_.ready_after_reads;
+}
+
+std::uint8_t Board::status_read() {
+    const bool r = ready();
+    if (faulty_ && status_reads_ < std::numeric_limits<std::uint32_t>::max()) ++status_reads_;
+    return static_cast<std::uint8_t>((r ? ready_bit : 0) | reference_bits_);
+}
+
+void Board::count_data_byte() {
+    if (!faulty_) return;
+    if (data_bytes_ < std::numeric_limits<std::uint32_t>::max()) ++data_bytes_;
+    if (faults_.drop_ready && data_bytes_ >= faults_.drop_after) dropped_ = true;
+}
+
+std::uint8_t Board::data_read() {
+    if (!ready()) return 0;
+    count_data_byte();
+    if (phase_ != Phase::replying) return 0;
+    const std::uint8_t b = out_[out_pos_++];
+    if (out_pos_ == out_len_) phase_ = Phase::idle;
+    return b;
+}
+
+void Board::data_write(std::uint8_t value) {
+    if (!ready()) return;
+    count_data_byte();
+    if (phase_ != Phase::receiving) return;  // out of step: dropped
+    assembled_ = (assembled_ << 8) | value;
+    if (++got_ < need_) return;
+    phase_ = Phase::idle;
+    if (need_ == 4) {
+        run_two_word(op_, static_cast<std::int32_t>(assembled_));
+        offer_checksum(op_ + (assembled_ >> 16) + (assembled_ & 0xFFFF));
+    } else {
+        run_one_word(op_, static_cast<std::uint16_t>(assembled_));
+        offer_checksum(op_ + (assembled_ & 0xFFFF));
+    }
+}
+
+void Board::command_write(std::uint8_t value) {
+    if (!ready()) return;
+    phase_ = Phase::idle;  // whatever was in progress is abandoned
+    if (value >= 1 && value <= axes_) {
+        selected_ = value - 1;
+        return;
+    }
+    const qmc::Shape shape = qmc::shape_of(value);
+    switch (shape) {
+        case qmc::Shape::two_word:
+        case qmc::Shape::one_word:
+            op_ = value;
+            need_ = static_cast<std::uint8_t>(qmc::data_bytes(shape));
+            got_ = 0;
+            assembled_ = 0;
+            phase_ = Phase::receiving;
+            break;
+        case qmc::Shape::bare:
+            if (value == qmc::reset_opcode) break;
+            run_bare(value);
+            offer_checksum(value);
+            break;
+        case qmc::Shape::long_read:
+        case qmc::Shape::word_read:
+        case qmc::Shape::signed_word:
+            reply(value);
+            break;
+        case qmc::Shape::none:
+            break;  // unknown opcode: ignored
+    }
+}
+
+void Board::offer_checksum(std::uint32_t sum) {
+    if (faulty_ && faults_.bad_checksum) sum = ~sum;
+    out_[0] = static_cast<std::uint8_t>(sum >> 8);
+    out_[1] = static_cast<std::uint8_t>(sum);
+    out_len_ = 2;
+    out_pos_ = 0;
+    phase_ = Phase::replying;
+}
+
+void Board::reply(std::uint8_t op) {
+    const std::uint32_t v = read_register(op);
+    if (qmc::data_bytes(qmc::shape_of(op)) == 4) {
+        out_ = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+        out_len_ = 4;
+    } else {
+        out_[0] = static_cast<std::uint8_t>(v >> 8);
+        out_[1] = static_cast<std::uint8_t>(v);
+        out_len_ = 2;
+    }
+    out_pos_ = 0;
+    phase_ = Phase::replying;
+}
+
+// ---- chip commands ------------------------------------------------------------------------
+
+void Board::run_two_word(std::uint8_t op, std::int32_t value) {
+    Axis& a = axis_[selected_];
+    switch (op) {
+        case 16:
+            a.buffered.target = value;
+            break;
+        case 17:
+            a.buffered.velocity = value;
+            break;
+        case 18:
+            a.buffered.acceleration = value;
+            break;
+        case 19:
+            a.buffered.jerk = value;
+            break;
+        case 20:
+            a.buffered.ratio = value;
+            break;
+        case 22:
+            a.buffered.breakpoint = value;
+            break;
+        case 77:
+            set_actual(a, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void Board::run_one_word(std::uint8_t op, std::uint16_t value) {
+    Axis& a = axis_[selected_];
+    if (op >= 37 && op <= 43) {
+        a.buffered.gains[op - 37] = value;
+        return;
+    }
+    switch (op) {
+        case 21:
+            a.buffered.max_acceleration = value;
+            break;
+        case 47:
+            a.buffered.word47 = value;
+            break;
+        case 50:
+            a.word50 = value;
+            break;
+        case 98:
+            a.word98 = value;
+            break;
+        case 56:
+            word56_ = value;
+            break;
+        case 6:
+            word6_ = value;
+            break;
+        case 104:
+            word104_ = value;
+            break;
+        case 102:
+            limit_config_ = value;
+            for (int i = 0; i < axes_; ++i) refresh_switches(axis_[i]);
+            break;
+        case 91:
+            for (int i = 0; i < axes_; ++i)
+                if (value & (1u << i)) update(axis_[i]);
+            break;
+        default:
+            break;
+    }
+}
+
+void Board::run_bare(std::uint8_t op) {
+    Axis& a = axis_[selected_];
+    switch (op) {
+        case 26:
+            update(a);
+            break;
+        case 51:
+            a.events &= static_cast<std::uint16_t>(~event_bits);
+            break;
+        case 63:
+            set_actual(a, 0);
+            break;
+        case 66:
+            stop_where_it_stands(a);
+            a.motor_on = false;
+            break;
+        case 67:
+            a.commanded = a.actual;
+            a.profile_position = static_cast<double>(a.actual);
+            a.motor_on = true;
+            break;
+        case 70:
+            a.buffered.velocity = 0;
+            break;
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+            a.profile_mode = static_cast<std::uint16_t>(op - 9);
+            break;
+        case 112:
+            a.limits_on = true;
+            refresh_switches(a);
+            break;
+        case 113:
+            a.limits_on = false;
+            refresh_switches(a);
+            break;
+        default:
+            break;  // accepted, nothing modelled
+    }
+}
+
+std::uint16_t Board::status_word(const Axis& a) const {
+    return static_cast<std::uint16_t>((a.moving ? status_in_motion : 0) |
+                                      (a.motor_on ? status_motor_on : 0) | a.events);
+}
+
+std::uint16_t Board::limit_word() const {
+    std::uint16_t w = 0;
+    for (int i = 0; i < axes_; ++i) {
+        const Axis& a = axis_[i];
+        // Normally closed: a switch reads 1 until it is hit.
+        if (a.actual < a.limit_positive) w |= static_cast<std::uint16_t>(1u << (2 * i));
+        if (a.actual > a.limit_negative) w |= static_cast<std::uint16_t>(2u << (2 * i));
+    }
+    return w;
+}
+
+std::uint32_t Board::read_register(std::uint8_t op) {
+    Axis& a = axis_[selected_];
+    const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(low32(v)); };
+    const auto s16 = [](std::int64_t v) {
+        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(clamp16(v)));
+    };
+    switch (op) {
+        case 29:
+            return u(a.commanded);
+        case 30:
+            return u(a.moving ? to_fixed(a.profile_velocity) : 0);
+        case 54:
+            a.capture_armed = true;
+            return u(a.capture);
+        case 55:
+            return u(a.actual);
+        case 62:
+            return static_cast<std::uint32_t>(now_ * 5 / 2);
+        case 74:
+            return u(a.buffered.target);
+        case 75:
+            return u(a.buffered.velocity);
+        case 76:
+            return u(a.buffered.acceleration);
+        case 87:
+            return u(a.buffered.breakpoint);
+        case 88:
+            return u(a.buffered.jerk);
+        case 89:
+            return u(a.buffered.ratio);
+        case 48:
+            return a.events;
+        case 49:
+            return status_word(a);
+        case 73:
+            return a.profile_mode;
+        case 79:
+            return a.buffered.max_acceleration;
+        case 80:
+            return a.buffered.gains[0];  // 37
+        case 81:
+            return a.buffered.gains[1];  // 38
+        case 82:
+            return a.buffered.gains[2];  // 39
+        case 83:
+            return a.buffered.gains[3];  // 40
+        case 84:
+            return a.buffered.gains[6];  // 43
+        case 85:
+            return a.buffered.gains[4];  // 41
+        case 86:
+            return a.buffered.word47;
+        case 97:
+            return word56_;
+        case 103:
+            return limit_word();
+        case 108:
+            return static_cast<std::uint32_t>(chip_version | ((axes_ - 1) << 11));
+        case 110:
+            return a.word98;
+        case 46:
+            return s16(a.motor_on
+                           ? static_cast<std::int64_t>(a.active.gains[0]) * (a.commanded - a.actual)
+                           : 0);
+        case 96:
+            return s16(a.commanded - a.actual);
+        default:
+            return 0;  // 5, 58
+    }
+}
+
+// ---- motion -------------------------------------------------------------------------------
+
+void Board::update(Axis& a) {
+    a.active = a.buffered;
+    if (!a.motor_on) return;  // registers taken over; nothing moves until the motor is on
+    const double p = a.moving ? a.profile_position : static_cast<double>(a.commanded);
+    const double v = a.moving ? a.profile_velocity : 0.0;
+    // The chip's position arithmetic is 32-bit: the target lies the wrapped distance away.
+    const std::int32_t distance = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(a.active.target) - static_cast<std::uint32_t>(a.commanded));
+    a.profile.plan(p, v, a.commanded + distance, from_fixed(a.active.velocity),
+                   from_fixed(a.active.acceleration));
+    a.plan_ms = now_;
+    if (a.profile.duration() > 0) {
+        a.moving = true;
+        a.profile_position = p;
+        a.profile_velocity = v;
+    } else {
+        a.moving = false;
+        a.commanded = a.profile.end_position();
+        a.profile_position = static_cast<double>(a.commanded);
+        a.profile_velocity = 0;
+    }
+}
+
+void Board::stop_where_it_stands(Axis& a) {
+    a.moving = false;
+    a.commanded = a.actual;
+    a.profile_position = static_cast<double>(a.actual);
+    a.profile_velocity = 0;
+}
+
+void Board::set_actual(Axis& a, std::int32_t position) {
+    // Redefine the frame: everything moves by the same amount, so nothing physical changes.
+    const std::int64_t delta = static_cast<std::int64_t>(position) - a.actual;
+    const auto shift32 = [delta](std::int32_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) +
+                                         static_cast<std::uint32_t>(delta));
+    };
+    a.actual = position;
+    a.commanded += delta;
+    a.profile.shift(delta);
+    a.profile_position += static_cast<double>(delta);
+    a.buffered.target = shift32(a.buffered.target);
+    a.active.target = shift32(a.active.target);
+    a.reference += delta;
+    a.limit_positive += delta;
+    a.limit_negative += delta;
+}
+
+void Board::refresh_switches(Axis& a) {
+    const int i = static_cast<int>(&a - axis_.data());
+    // The configured level of each input when its switch is not hit; axes 5..8 are fixed at 1.
+    const bool idle_pos = i >= 4 || (limit_config_ >> (2 * i)) & 1;
+    const bool idle_neg = i >= 4 || (limit_config_ >> (2 * i + 1)) & 1;
+    const bool level_pos = a.actual < a.limit_positive;
+    const bool level_neg = a.actual > a.limit_negative;
+    const bool pos = a.limits_on && level_pos != idle_pos;
+    const bool neg = a.limits_on && level_neg != idle_neg;
+    if (pos && !a.positive_hit) a.events |= status_positive_limit;
+    if (neg && !a.negative_hit) a.events |= status_negative_limit;
+    a.positive_hit = pos;
+    a.negative_hit = neg;
+    if (!a.moving) return;
+    double dir = a.profile_velocity;
+    if (dir == 0) dir = static_cast<double>(a.profile.end_position() - a.commanded);
+    if (dir > 0 && pos) {
+        stop_where_it_stands(a);
+        a.events |= status_positive_limit;
+    } else if (dir < 0 && neg) {
+        stop_where_it_stands(a);
+        a.events |= status_negative_limit;
+    }
+}
+
+void Board::position_changed(int i) {
+    Axis& a = axis_[i];
+    const bool level = a.actual >= a.reference;
+    if (level != a.reference_level) {
+        a.reference_level = level;
+        if (i < 4) reference_bits_ ^= static_cast<std::uint8_t>(1u << i);
+        if (a.capture_armed) {
+            a.capture = low32(a.actual);
+            a.capture_armed = false;
+            a.events |= status_reference;
+        }
+    }
+    refresh_switches(a);
+}
+
+bool Board::held(int i) const {
+    if (i == 0) return !(latch_ & brake_released_motor1);
+    if (i == 1) return !(latch_ & brake_released_motor2);
+    return false;
+}
+
+bool Board::quiet(int i) const {
+    const Axis& a = axis_[i];
+    if (a.moving) return false;
+    if (!a.motor_on || held(i)) return true;
+    const std::int64_t e = a.commanded - a.actual;
+    return e >= -1 && e <= 1;
+}
+
+void Board::step(int i) {
+    Axis& a = axis_[i];
+    if (a.moving) {
+        const double t = static_cast<double>(now_ - a.plan_ms) * ticks_per_ms;
+        if (t >= a.profile.duration()) {
+            a.moving = false;
+            a.commanded = a.profile.end_position();
+            a.profile_position = static_cast<double>(a.commanded);
+            a.profile_velocity = 0;
+        } else {
+            Sample s{};
+            a.commanded = a.profile.commanded_at(t, s);
+            a.profile_position = s.position;
+            a.profile_velocity = s.velocity;
+        }
+    }
+    if (!a.motor_on || held(i)) return;
+    const std::int64_t e = a.commanded - a.actual;
+    if (e == 0 || (!a.moving && e >= -1 && e <= 1)) return;
+    a.actual += e - e / 2;
+    position_changed(i);
+}
+
+// ---- control ------------------------------------------------------------------------------
+
+void Board::set_reference(int n, std::int32_t position) {
+    if (n < 1 || n > axes_) return;
+    sync();
+    Axis& a = axis_[n - 1];
+    a.reference = position;
+    a.reference_level = a.actual >= a.reference;
+    if (n <= 4) {
+        const auto bit = static_cast<std::uint8_t>(1u << (n - 1));
+        reference_bits_ = static_cast<std::uint8_t>(a.reference_level ? (reference_bits_ | bit)
+                                                                      : (reference_bits_ & ~bit));
+    }
+}
+
+void Board::set_limits(int n, std::int32_t negative, std::int32_t positive) {
+    if (n < 1 || n > axes_ || negative >= positive) return;
+    sync();
+    Axis& a = axis_[n - 1];
+    a.limit_negative = negative;
+    a.limit_positive = positive;
+    refresh_switches(a);
+}
+
+const Axis* Board::axis(int n) {
+    if (n < 1 || n > axes_) return nullptr;
+    sync();
+    return &axis_[n - 1];
+}
+
+}  // namespace tx390sim

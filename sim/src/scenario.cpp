@@ -1,0 +1,181 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <limits>
+
+namespace tx390sim {
+
+namespace {
+
+constexpr std::int32_t default_reference = 1000000;
+constexpr std::int32_t default_limit = 10000000;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Whole-text integer, decimal or 0x-hex, optionally negative, within [lo, hi].
+bool parse_int(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+    bool neg = false;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        neg = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    int radix = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        radix = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty() || s.front() == '-' || s.front() == '+') return false;
+    std::uint64_t mag = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), mag, radix);
+    if (ec != std::errc{} || end != s.data() + s.size()) return false;
+    if (mag > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+    const std::int64_t v = neg ? -static_cast<std::int64_t>(mag) : static_cast<std::int64_t>(mag);
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// "ref3" -> axis 3 when the key starts with `stem` followed by a digit 1..8.
+bool axis_key(std::string_view key, std::string_view stem, int& axis) {
+    if (key.size() != stem.size() + 1 || key.substr(0, stem.size()) != stem) return false;
+    const char c = key.back();
+    if (c < '1' || c > '0' + max_axes) return false;
+    axis = c - '0';
+    return true;
+}
+
+std::string quoted(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+}  // namespace
+
+Scenario::Scenario() {
+    ref.fill(default_reference);
+    limp.fill(default_limit);
+    limn.fill(-default_limit);
+}
+
+bool parse_fault(std::string_view text, Faults& f, std::string& error) {
+    text = trim(text);
+    const auto colon = text.find(':');
+    const std::string_view name = trim(text.substr(0, colon));
+    const bool has_arg = colon != std::string_view::npos;
+    const bool wants_arg = name == "drop_ready" || name == "ready_after";
+    if (!wants_arg && name != "never_ready" && name != "all_ones" && name != "bad_checksum" &&
+        name != "none") {
+        error = "unknown fault " + quoted(name);
+        return false;
+    }
+    if (wants_arg != has_arg) {
+        error = "fault " + quoted(name) +
+                (wants_arg ? " needs a count (" + std::string(name) + ":N)" : " takes no count");
+        return false;
+    }
+    std::int64_t n = 0;
+    if (has_arg &&
+        !parse_int(trim(text.substr(colon + 1)), 0, std::numeric_limits<std::uint32_t>::max(), n)) {
+        error = "bad count in fault " + quoted(text);
+        return false;
+    }
+    if (name == "never_ready") {
+        f.never_ready = true;
+    } else if (name == "all_ones") {
+        f.all_ones = true;
+    } else if (name == "bad_checksum") {
+        f.bad_checksum = true;
+    } else if (name == "drop_ready") {
+        f.drop_ready = true;
+        f.drop_after = static_cast<std::uint32_t>(n);
+    } else if (name == "ready_after") {
+        f.ready_after = true;
+        f.ready_after_reads = static_cast<std::uint32_t>(n);
+    } else {
+        f = Faults{};
+    }
+    return true;
+}
+
+bool parse_scenario(std::string_view text, Scenario& s, std::string& error) {
+    std::array<bool, max_axes> named{};  // axes some per-axis key mentioned
+    while (!text.empty()) {
+        const auto semi = text.find(';');
+        const std::string_view entry = trim(text.substr(0, semi));
+        text = semi == std::string_view::npos ? std::string_view{} : text.substr(semi + 1);
+        if (entry.empty()) continue;
+
+        const auto eq = entry.find('=');
+        if (eq == std::string_view::npos) {
+            error = "entry " + quoted(entry) + " is not key=value";
+            return false;
+        }
+        const std::string_view key = trim(entry.substr(0, eq));
+        const std::string_view value = trim(entry.substr(eq + 1));
+        const auto bad_value = [&] {
+            error = "bad value " + quoted(value) + " for key " + quoted(key);
+            return false;
+        };
+        std::int64_t n = 0;
+        int axis = 0;
+        if (key == "mode") {
+            if (value == "fast")
+                s.fast = true;
+            else if (value == "realtime")
+                s.fast = false;
+            else
+                return bad_value();
+        } else if (key == "axes") {
+            if (!parse_int(value, 1, max_axes, n)) return bad_value();
+            s.axes = static_cast<int>(n);
+        } else if (key == "base") {
+            if (!parse_int(value, 0, 65535, n)) return bad_value();
+            s.base = static_cast<std::uint16_t>(n);
+        } else if (key == "inputs") {
+            if (!parse_int(value, 0, 255, n)) return bad_value();
+            s.inputs = static_cast<std::uint8_t>(n);
+        } else if (key == "escape_at") {
+            if (!parse_int(value, 0, std::numeric_limits<std::uint32_t>::max(), n))
+                return bad_value();
+            s.escape_at_set = true;
+            s.escape_at = static_cast<std::uint32_t>(n);
+        } else if (key == "escape") {
+            if (value == "down")
+                s.escape_down = true;
+            else if (value == "up")
+                s.escape_down = false;
+            else
+                return bad_value();
+        } else if (key == "fault") {
+            if (!parse_fault(value, s.faults, error)) return false;
+        } else if (axis_key(key, "ref", axis) || axis_key(key, "limp", axis) ||
+                   axis_key(key, "limn", axis)) {
+            if (!parse_int(value, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max(), n))
+                return bad_value();
+            auto& table = key[0] == 'r' ? s.ref : (key[3] == 'p' ? s.limp : s.limn);
+            table[axis - 1] = static_cast<std::int32_t>(n);
+            named[axis - 1] = true;
+        } else {
+            error = "unknown key " + quoted(key);
+            return false;
+        }
+    }
+    for (int i = 0; i < max_axes; ++i) {
+        if (named[i] && i >= s.axes) {
+            error = "axis " + std::to_string(i + 1) + " named, but only " + std::to_string(s.axes) +
+                    " axes";
+            return false;
+        }
+        if (s.limn[i] >= s.limp[i]) {
+            error = "limn" + std::to_string(i + 1) + " must lie below limp" + std::to_string(i + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tx390sim

@@ -1,0 +1,367 @@
+#include "decoder.h"
+
+#include <charconv>
+#include <cstdint>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+#include "qmc_shapes.h"
+
+namespace tracedecode {
+
+namespace {
+
+enum class Port { data, command, config, digital };
+
+struct Access {
+    bool in = false;
+    Port port = Port::data;
+    std::uint8_t value = 0;
+    std::uint64_t repeat = 1;
+};
+
+std::string hex2(unsigned v) {
+    static const char digits[] = "0123456789abcdef";
+    return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
+}
+
+bool parse_number(std::string_view s, std::uint64_t max, std::uint64_t& out) {
+    int radix = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        radix = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, radix);
+    return ec == std::errc{} && end == s.data() + s.size() && out <= max;
+}
+
+// Splits a line into words; returns false with a reason when it is not an access.
+bool parse_access(std::string_view line, Access& a, std::string& why) {
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    if (words.size() == 4 && words[3].starts_with('*')) {
+        // "<value> *N": fold the count into the value word
+    } else if (words.size() != 3) {
+        why = "expected '<in|out> <data|command|config|digital> <value>[*N]'";
+        return false;
+    }
+    if (words[0] == "in")
+        a.in = true;
+    else if (words[0] == "out")
+        a.in = false;
+    else {
+        why = "direction must be 'in' or 'out', not '" + std::string(words[0]) + "'";
+        return false;
+    }
+    if (words[1] == "data")
+        a.port = Port::data;
+    else if (words[1] == "command")
+        a.port = Port::command;
+    else if (words[1] == "config")
+        a.port = Port::config;
+    else if (words[1] == "digital")
+        a.port = Port::digital;
+    else {
+        why = "unknown port '" + std::string(words[1]) + "'";
+        return false;
+    }
+    std::string_view value = words[2];
+    std::string_view count;
+    if (words.size() == 4) {
+        count = words[3].substr(1);
+    } else if (const auto star = value.find('*'); star != std::string_view::npos) {
+        count = value.substr(star + 1);
+        value = value.substr(0, star);
+    }
+    std::uint64_t v = 0;
+    if (!parse_number(value, 255, v)) {
+        why = "value must be 0..255, not '" + std::string(value) + "'";
+        return false;
+    }
+    a.value = static_cast<std::uint8_t>(v);
+    a.repeat = 1;
+    if (words.size() == 4 || words[2].find('*') != std::string_view::npos) {
+        if (!parse_number(count, 1000000000, a.repeat) || a.repeat == 0) {
+            why = "repeat count must be 1..1000000000, not '" + std::string(count) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+class Decoder {
+  public:
+    Decoder(std::ostream& out, const Options& o) : out_(out), axes_(o.axes) {}
+
+    void access(const Access& a, long line) {
+        line_ = line;
+        if (a.in && a.port == Port::command) {
+            status_reads(a.value, a.repeat, line);
+            return;
+        }
+        end_polls();
+        for (std::uint64_t i = 0; i < a.repeat; ++i) one(a);
+    }
+
+    Outcome finish() {
+        end_polls();
+        if (pending_ != Pending::none) cut_short();
+        if (polls_ > 0) {
+            out_ << poll_line_ << ": ready poll x" << polls_ << ": ready (last "
+                 << hex2(last_status_) << ")\n";
+            polls_ = 0;
+        }
+        out_ << "summary: " << outcome_.transactions << " transactions, " << outcome_.violations
+             << " violations\n";
+        return outcome_;
+    }
+
+  private:
+    enum class Pending { none, data, checksum, reply };
+
+    // Runs are kept all ready or all not ready, so a wait that ended ready still shows how
+    // long the chip was busy.
+    void status_reads(std::uint8_t value, std::uint64_t n, long line) {
+        const bool ready = (value & 0x80) != 0;
+        if (run_ > 0 && ready != ready_) end_polls();
+        if (run_ == 0) run_line_ = line;
+        run_ += n;
+        last_status_ = value;
+        ready_ = ready;
+    }
+
+    // A run of status reads ends: a failed one is worth a line, a successful one is counted
+    // with the transaction it paced.
+    void end_polls() {
+        if (run_ == 0) return;
+        if (!ready_) {
+            out_ << run_line_ << ": ready poll x" << run_ << ": not ready (last "
+                 << hex2(last_status_) << ")\n";
+        } else {
+            if (polls_ == 0) poll_line_ = run_line_;
+            polls_ += run_;
+        }
+        run_ = 0;
+    }
+
+    void violation(const std::string& what) {
+        ++outcome_.violations;
+        out_ << line_ << ": VIOLATION: " << what << "\n";
+    }
+
+    void transaction(long line, const std::string& text) {
+        ++outcome_.transactions;
+        out_ << line << ": " << text;
+        if (polls_ > 0) out_ << " [polls " << polls_ << "]";
+        out_ << "\n";
+        polls_ = 0;
+    }
+
+    void one(const Access& a) {
+        switch (a.port) {
+            case Port::config:
+            case Port::digital: {
+                const char* name = a.port == Port::config ? "config" : "digital";
+                transaction(line_, std::string(name) + (a.in ? " read " : " write ") +
+                                       std::to_string(a.value));
+                return;
+            }
+            case Port::command:
+                check_ready("command byte " + std::to_string(a.value) + " written");
+                command(a.value);
+                return;
+            case Port::data:
+                if (a.in)
+                    data_in(a.value);
+                else
+                    data_out(a.value);
+                return;
+        }
+    }
+
+    void check_ready(const std::string& what) {
+        if (!ready_) violation(what + " while not ready");
+    }
+
+    void command(std::uint8_t v) {
+        if (pending_ != Pending::none) cut_short();
+        if (v >= 1 && v <= axes_) {
+            transaction(line_, "select " + std::to_string(v));
+            return;
+        }
+        if (v == qmc::reset_opcode) {
+            transaction(line_, "reset (57)");
+            return;
+        }
+        const qmc::Shape shape = qmc::shape_of(v);
+        op_ = v;
+        start_ = line_;
+        got_ = 0;
+        need_ = qmc::data_bytes(shape);
+        value_ = 0;
+        if (qmc::is_command(shape)) {
+            pending_ = need_ > 0 ? Pending::data : Pending::checksum;
+            words_ = need_ / 2;
+            if (pending_ == Pending::checksum) need_ = 2;
+        } else if (qmc::is_read(shape)) {
+            pending_ = Pending::reply;
+            signed_ = shape == qmc::Shape::signed_word;
+        } else {
+            transaction(line_, "unknown opcode " + std::to_string(v));
+            violation("unknown opcode " + std::to_string(v));
+        }
+    }
+
+    void data_out(std::uint8_t v) {
+        check_ready("data byte " + std::to_string(v) + " written");
+        if (pending_ != Pending::data) {
+            violation("data byte " + std::to_string(v) + " written out of step");
+            return;
+        }
+        value_ = (value_ << 8) | v;
+        if (++got_ < need_) return;
+        command_value_ = value_;
+        pending_ = Pending::checksum;
+        got_ = 0;
+        need_ = 2;
+        value_ = 0;
+    }
+
+    void data_in(std::uint8_t v) {
+        check_ready("data byte read");
+        if (pending_ == Pending::data) {
+            violation("data byte read while command " + std::to_string(op_) + " awaits data");
+            return;
+        }
+        if (pending_ == Pending::none) {
+            violation("data byte read with nothing pending");
+            return;
+        }
+        value_ = (value_ << 8) | v;
+        if (++got_ < need_) return;
+        if (pending_ == Pending::checksum)
+            checksum_done();
+        else
+            reply_done();
+        pending_ = Pending::none;
+    }
+
+    std::string command_text() const {
+        std::string s = "command " + std::to_string(op_);
+        if (words_ == 2)
+            s += " value " + std::to_string(static_cast<std::int32_t>(command_value_));
+        else if (words_ == 1)
+            s += " value " + std::to_string(command_value_ & 0xFFFF);
+        return s;
+    }
+
+    // The chip sums the opcode and the words it received.
+    std::uint32_t expected_checksum() const {
+        std::uint32_t sum = op_;
+        if (words_ == 2) sum += command_value_ >> 16;
+        if (words_ >= 1) sum += command_value_ & 0xFFFF;
+        return sum & 0xFFFF;
+    }
+
+    void checksum_done() {
+        const std::uint32_t expected = expected_checksum();
+        const std::uint32_t got = value_ & 0xFFFF;
+        if (got == expected)
+            transaction(start_, command_text() + " checksum ok");
+        else
+            transaction(start_, command_text() + " checksum BAD (expected " +
+                                    std::to_string(expected) + " got " + std::to_string(got) + ")");
+    }
+
+    void reply_done() {
+        std::int64_t v;
+        if (need_ == 4)
+            v = static_cast<std::int32_t>(value_);
+        else if (signed_)
+            v = static_cast<std::int16_t>(value_);
+        else
+            v = value_ & 0xFFFF;
+        transaction(start_, "read " + std::to_string(op_) + " -> " + std::to_string(v));
+    }
+
+    void cut_short() {
+        const std::string n = std::to_string(got_) + " of " + std::to_string(need_);
+        switch (pending_) {
+            case Pending::data:
+                transaction(start_, "command " + std::to_string(op_) + " cut short after " + n +
+                                        " data bytes");
+                violation("command " + std::to_string(op_) + " cut short");
+                break;
+            case Pending::checksum:
+                transaction(start_, command_text() + " checksum not read");
+                violation("checksum of command " + std::to_string(op_) + " not read");
+                break;
+            case Pending::reply:
+                transaction(start_,
+                            "read " + std::to_string(op_) + " cut short after " + n + " bytes");
+                violation("reply to " + std::to_string(op_) + " not read in full");
+                break;
+            case Pending::none:
+                break;
+        }
+        pending_ = Pending::none;
+    }
+
+    std::ostream& out_;
+    int axes_;
+    Outcome outcome_;
+    long line_ = 0;
+
+    // Status reads: the run in progress, and the successful ones not yet shown.
+    std::uint64_t run_ = 0;
+    long run_line_ = 0;
+    std::uint64_t polls_ = 0;
+    long poll_line_ = 0;
+    std::uint8_t last_status_ = 0;
+    bool ready_ = true;  // nothing read yet: assume the host knew
+
+    // The exchange in progress.
+    Pending pending_ = Pending::none;
+    std::uint8_t op_ = 0;
+    long start_ = 0;
+    int need_ = 0;
+    int got_ = 0;
+    int words_ = 0;
+    bool signed_ = false;
+    std::uint32_t value_ = 0;
+    std::uint32_t command_value_ = 0;
+};
+
+}  // namespace
+
+Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
+    Decoder d(out, options);
+    std::string text;
+    long line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        std::string_view s = text;
+        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
+        const auto first = s.find_first_not_of(" \t");
+        if (first == std::string_view::npos || s[first] == '#') continue;
+        Access a;
+        std::string why;
+        if (!parse_access(s, a, why)) {
+            Outcome o;
+            o.input_ok = false;
+            o.input_error = "line " + std::to_string(line) + ": " + why;
+            return o;
+        }
+        d.access(a, line);
+    }
+    return d.finish();
+}
+
+}  // namespace tracedecode

@@ -1,0 +1,28 @@
+// Bus trace to chip transactions. A trace has one port access per line,
+//   <in|out> <data|command|config|digital> <value>[*N]
+// (value 0..255, the optional *N, also as a separate word, repeats the access N times); blank
+// lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace tracedecode {
+
+struct Options {
+    int axes = 4;  // command-port bytes 1..axes are axis selects
+};
+
+struct Outcome {
+    bool input_ok = true;
+    std::string input_error;  // "line N: ..." when the trace could not be read
+    long transactions = 0;
+    long violations = 0;
+};
+
+// Writes one line per transaction (and per violation) to `out`, prefixed with the trace line
+// where it began, and a summary line at the end.
+Outcome decode(std::istream& in, std::ostream& out, const Options& options);
+
+}  // namespace tracedecode

@@ -1,0 +1,62 @@
+// tx390-tracedecode: turn a TX-390 bus trace into chip transactions and flag protocol violations.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "decoder.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tx390-tracedecode [--axes N] [file|-]\n"
+                 "Decodes a bus trace (default: standard input). Exit status: 0 clean, 1 when a\n"
+                 "protocol violation was flagged, 2 when the trace could not be read.\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tracedecode::Options options;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--axes") == 0 && i + 1 < argc) {
+            const std::string n = argv[++i];
+            if (n.size() != 1 || n[0] < '1' || n[0] > '8') {
+                std::fprintf(stderr, "tx390-tracedecode: --axes takes 1..8\n");
+                return 2;
+            }
+            options.axes = n[0] - '0';
+        } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            usage();
+            return 0;
+        } else if (path == nullptr && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
+            path = argv[i];
+        } else {
+            return usage();
+        }
+    }
+
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != nullptr && std::strcmp(path, "-") != 0) {
+        file.open(path);
+        if (!file) {
+            std::fprintf(stderr, "tx390-tracedecode: cannot open %s: %s\n", path,
+                         std::strerror(errno));
+            return 2;
+        }
+        in = &file;
+    }
+    const tracedecode::Outcome o = tracedecode::decode(*in, std::cout, options);
+    std::cout.flush();
+    if (!o.input_ok) {
+        std::fprintf(stderr, "tx390-tracedecode: %s\n", o.input_error.c_str());
+        return 2;
+    }
+    return o.violations > 0 ? 1 : 0;
+}

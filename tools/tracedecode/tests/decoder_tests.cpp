@@ -1,0 +1,216 @@
+// The decoder on small traces: transactions, checksum verdicts, poll summaries, violations and
+// unreadable input.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "decoder.h"
+
+namespace {
+
+struct Decoded {
+    std::string text;
+    tracedecode::Outcome outcome;
+};
+
+Decoded decode(const std::string& trace, int axes = 4) {
+    std::istringstream in(trace);
+    std::ostringstream out;
+    tracedecode::Options o;
+    o.axes = axes;
+    Decoded d;
+    d.outcome = tracedecode::decode(in, out, o);
+    d.text = out.str();
+    return d;
+}
+
+// The output without its summary line.
+std::string body(const Decoded& d) {
+    const auto cut = d.text.rfind("summary:");
+    return cut == std::string::npos ? d.text : d.text.substr(0, cut);
+}
+
+TEST(Decoder, CommandWithPacingAndChecksum) {
+    const Decoded d = decode(
+        "in command 128\n"
+        "out command 17\n"
+        "in command 128\n"
+        "out data 0\n"
+        "in command 128\n"
+        "out data 1\n"
+        "in command 128\n"
+        "out data 212\n"
+        "in command 128\n"
+        "out data 192\n"
+        "in command 128\n"
+        "in data 212\n"
+        "in data 210\n");
+    EXPECT_EQ(body(d), "2: command 17 value 120000 checksum ok [polls 6]\n");
+    EXPECT_EQ(d.outcome.transactions, 1);
+    EXPECT_EQ(d.outcome.violations, 0);
+    EXPECT_NE(d.text.find("summary: 1 transactions, 0 violations"), std::string::npos);
+}
+
+TEST(Decoder, ChecksumVerdicts) {
+    struct Case {
+        const char* trace;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"out command 16\nout data 255*4\nin data 0\nin data 14\n",
+         "1: command 16 value -1 checksum ok\n"},
+        {"out command 56\nout data 0\nout data 4\nin data 0\nin data 60\n",
+         "1: command 56 value 4 checksum ok\n"},
+        // The chip sums only the word it received: 37 + 78, whatever the host meant.
+        {"out command 37\nout data 0\nout data 78\nin data 0\nin data 116\n",
+         "1: command 37 value 78 checksum BAD (expected 115 got 116)\n"},
+        {"out command 26\nin data 0\nin data 26\n", "1: command 26 checksum ok\n"},
+        {"out command 17\nout data 0\nout data 1\nout data 212\nout data 192\n"
+         "in data 43\nin data 45\n",
+         "1: command 17 value 120000 checksum BAD (expected 54482 got 11053)\n"},
+    };
+    for (const Case& c : cases) {
+        const Decoded d = decode(c.trace);
+        EXPECT_EQ(body(d), c.line) << c.trace;
+        EXPECT_EQ(d.outcome.violations, 0) << "a wrong checksum is the chip's answer, not a "
+                                              "protocol violation";
+    }
+}
+
+TEST(Decoder, ReadShapes) {
+    const Decoded d = decode(
+        "out command 96\nin data 255\nin data 254\n"
+        "out command 49\nin data 255\nin data 254\n"
+        "out command 55\nin data 128\nin data 0\nin data 0\nin data 0\n"
+        "out command 108\nin data 0x18\nin data 0\n");
+    EXPECT_EQ(body(d),
+              "1: read 96 -> -2\n"
+              "4: read 49 -> 65534\n"
+              "7: read 55 -> -2147483648\n"
+              "12: read 108 -> 6144\n");
+    EXPECT_EQ(d.outcome.violations, 0);
+}
+
+TEST(Decoder, SelectResetAndRawPorts) {
+    const Decoded d = decode(
+        "# InitBoard-like start\n"
+        "\n"
+        "  out command 1\n"
+        "out command 57\n"
+        "out config 9\r\n"
+        "out digital 192\n"
+        "in digital 5\n"
+        "in config 255\n"
+        "out command 5\n"
+        "in data 0\n"
+        "in data 7\n");
+    EXPECT_EQ(body(d),
+              "3: select 1\n"
+              "4: reset (57)\n"
+              "5: config write 9\n"
+              "6: digital write 192\n"
+              "7: digital read 5\n"
+              "8: config read 255\n"
+              "9: read 5 -> 7\n");
+    EXPECT_EQ(d.outcome.violations, 0);
+    EXPECT_EQ(body(decode("out command 5\n", 8)), "1: select 5\n") << "eight axes";
+}
+
+TEST(Decoder, PollRunsAreSummarised) {
+    const Decoded d = decode(
+        "in command 0*5000\n"
+        "in command 1 *3\n"
+        "in command 129\n"
+        "out command 26\n"
+        "in command 128\n"
+        "in data 0\n"
+        "in data 26\n"
+        "in command 0x81*2\n");
+    EXPECT_EQ(body(d),
+              "1: ready poll x5003: not ready (last 0x01)\n"
+              "4: command 26 checksum ok [polls 2]\n"
+              "8: ready poll x2: ready (last 0x81)\n");
+    EXPECT_EQ(d.outcome.violations, 0) << "the wait ended ready before the write";
+}
+
+TEST(Decoder, ProtocolViolations) {
+    struct Case {
+        const char* what;
+        const char* trace;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"byte written while not ready", "in command 0*5000\nout command 51\n",
+         "1: ready poll x5000: not ready (last 0x00)\n"
+         "2: VIOLATION: command byte 51 written while not ready\n"
+         "2: command 51 checksum not read\n"
+         "2: VIOLATION: checksum of command 51 not read\n"},
+        {"data byte written while not ready",
+         "out command 56\nin command 0\nout data 0\nin command 128\nout data 4\n"
+         "in data 0\nin data 60\n",
+         "2: ready poll x1: not ready (last 0x00)\n"
+         "3: VIOLATION: data byte 0 written while not ready\n"
+         "1: command 56 value 4 checksum ok [polls 1]\n"},
+        {"command cut short",
+         "out command 17\nout data 0\nout data 1\nout command 26\n"
+         "in data 0\nin data 26\n",
+         "1: command 17 cut short after 2 of 4 data bytes\n"
+         "4: VIOLATION: command 17 cut short\n"
+         "4: command 26 checksum ok\n"},
+        {"checksum not read", "out command 51\nout command 1\n",
+         "1: command 51 checksum not read\n"
+         "2: VIOLATION: checksum of command 51 not read\n"
+         "2: select 1\n"},
+        {"half a checksum", "out command 51\nin data 0\n",
+         "1: command 51 checksum not read\n"
+         "2: VIOLATION: checksum of command 51 not read\n"},
+        {"reply cut short", "out command 55\nin data 0\nout command 57\n",
+         "1: read 55 cut short after 1 of 4 bytes\n"
+         "3: VIOLATION: reply to 55 not read in full\n"
+         "3: reset (57)\n"},
+        {"data written out of step", "out data 7\n",
+         "1: VIOLATION: data byte 7 written out of step\n"},
+        {"data read with nothing pending", "in data 0*2\n",
+         "1: VIOLATION: data byte read with nothing pending\n"
+         "1: VIOLATION: data byte read with nothing pending\n"},
+        {"read while a command awaits data", "out command 56\nin data 0\n",
+         "2: VIOLATION: data byte read while command 56 awaits data\n"
+         "1: command 56 cut short after 0 of 2 data bytes\n"
+         "2: VIOLATION: command 56 cut short\n"},
+        {"unknown opcode", "out command 200\n",
+         "1: unknown opcode 200\n"
+         "1: VIOLATION: unknown opcode 200\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.trace);
+        EXPECT_EQ(body(d), c.output);
+        EXPECT_GT(d.outcome.violations, 0);
+    }
+}
+
+TEST(Decoder, UnreadableInputNamesTheLine) {
+    struct Case {
+        const char* trace;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"out command 1\nsideways data 1\n", "line 2: direction must be 'in' or 'out'"},
+        {"in status 1\n", "line 1: unknown port 'status'"},
+        {"out data 256\n", "line 1: value must be 0..255"},
+        {"out data -1\n", "line 1: value must be 0..255"},
+        {"out data 1*0\n", "line 1: repeat count must be"},
+        {"out data 1 *x\n", "line 1: repeat count must be"},
+        {"out data\n", "line 1: expected '<in|out>"},
+        {"out data 1 2\n", "line 1: expected '<in|out>"},
+    };
+    for (const Case& c : cases) {
+        const Decoded d = decode(c.trace);
+        EXPECT_FALSE(d.outcome.input_ok) << c.trace;
+        EXPECT_EQ(d.outcome.input_error.rfind(c.error, 0), 0u)
+            << c.trace << " gave: " << d.outcome.input_error;
+    }
+}
+
+}  // namespace
