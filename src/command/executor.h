@@ -51,9 +51,9 @@ void for_single_or_all(const Command& c, Each each) {
 template <typename Each, typename CloseOne, typename CloseAll>
 void for_split(const Command& c, Each each, CloseOne close_one, CloseAll close_all) {
     if (c.a == 0) {
-        for (uint8_t i = 1; i <= state().InstalledAxes; ++i) {
-            select_axis(i);
-            each(i);
+        for (int i = 1; i <= state().InstalledAxes; ++i) {
+            select_axis(static_cast<uint8_t>(i));
+            each(static_cast<uint8_t>(i));
         }
         close_all();
     } else {

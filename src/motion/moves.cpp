@@ -1,1 +1,199 @@
-// (to be written)
+// Point-to-point moves of one axis, of all installed axes and of axes 1 and 2 (and 3) together;
+// the motion test of one axis; the wait for the end of motion. The moves only load the chip and
+// start it; waiting is WaitStop's job.
+#include <cstddef>
+#include <cstdint>
+
+#include "command/entry.h"
+#include "command/executor.h"
+#include "command/table.h"
+#include "exports.h"
+#include "generation.h"
+#include "motion/vector.h"
+#include "port/ports.h"
+#include "port/protocol.h"
+#include "state.h"
+
+namespace tx390 {
+
+namespace {
+
+constexpr uint8_t kReadTarget = entry_opcode(row::TT);
+constexpr uint8_t kReadCompared = entry_opcode(row::GPP);
+constexpr uint8_t kReadStatus = entry_opcode(row::at("TS:"));
+constexpr uint8_t kClosing = 91;
+constexpr int32_t kMaskAxes12 = 3;
+constexpr int32_t kMaskAxes123 = 7;
+
+// MoveA and MoveR: axis 1 to 4 alone (selected when needed), or every installed axis (each
+// selected) closed with the mask 15, also when no axis is installed. Should InstalledAxes ever
+// exceed four (the load-time count is capped at four) every installed axis is still loaded, as
+// the executor's all-axes commands do, and the mask stays 15.
+template <typename Target>
+void move_axes(int32_t axis_argument, Target target_of) {
+    const auto axis = static_cast<uint8_t>(axis_argument);
+    if (axis >= 1 && axis <= kMaxAxes) {
+        select_if_needed(axis);
+        load_axis(target_of());
+        close_single_axis();
+    } else if (axis == 0) {
+        const int installed = state().InstalledAxes;
+        for (int i = 1; i <= installed; ++i) {
+            select_axis(static_cast<uint8_t>(i));
+            load_axis(target_of());
+        }
+        close_all_axes();
+    }
+    // Axis 5 and above: nothing is sent.
+}
+
+int32_t relative_target(int32_t distance) {
+    return wrapping_add(get_qmc(kReadTarget), distance);
+}
+
+// The fixed-axis moves: axis 1 selected when needed, every further axis always.
+template <std::size_t N, typename Target>
+void move_fixed(const int32_t (&values)[N], Target target_of, int32_t mask) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto axis = static_cast<uint8_t>(i + 1);
+        if (i == 0) {
+            select_if_needed(axis);
+        } else {
+            select_axis(axis);
+        }
+        load_axis(target_of(values[i]));
+    }
+    set_qmc(kClosing, mask);
+}
+
+int32_t absolute_target(int32_t position) {
+    return position;
+}
+
+bool axis_moving(uint8_t axis) {
+    select_axis(axis);
+    const bool bit_set = (static_cast<uint32_t>(get_qmc(kReadStatus)) & kMovingStatusBit) != 0;
+    return kMovingWhenBitClear ? !bit_set : bit_set;
+}
+
+// WaitStop results.
+constexpr int32_t kStoppedShort = 1;  // `moving` answered 0
+constexpr int32_t kAtTarget = 2;      // the compared value equalled the target
+constexpr int32_t kEscaped = 3;       // Escape (or axdrv_cancel) ended the wait
+constexpr int32_t kPumpedPollMs = 25;
+
+// axdrv_a: a completed wait answers 1; a wait given up by one of the ways out below answers 0.
+constexpr int32_t kCompared = 1;
+constexpr int32_t kGivenUp = 0;
+constexpr int32_t kComparePollMs = 5;
+// axdrv_a's wait knows only "position equals target". So that it cannot hang the caller for
+// ever (an axis stopped at a limit switch never gets there), it also ends when Escape or
+// axdrv_cancel is seen, and when neither value has changed for this many polls (2 s at least).
+constexpr int kStalledPolls = 400;
+
+// An axis argument above InstalledAxes; also the answer when there is no axis to wait for.
+constexpr int32_t kNothingDone = kWaitStopComparesOnly ? 2 : -1;
+
+int32_t wait_one_pumped(uint8_t axis) {
+    int32_t result = kNothingDone;
+    bool finished = false;
+    // A press made before this axis's wait does not count.
+    if constexpr (kWaitStopSeesEscape) (void)escape_pressed();
+    do {
+        delay_pump(kPumpedPollMs);
+        if (!axis_moving(axis)) {
+            finished = true;
+            result = kStoppedShort;
+        }
+        select_if_needed(axis);
+        const int32_t compared = get_qmc(kReadCompared);
+        const int32_t target = get_qmc(kReadTarget);
+        if (compared == target) {
+            finished = true;
+            result = kAtTarget;
+        }
+        if constexpr (kWaitStopSeesEscape) {
+            if (escape_pressed()) {
+                finished = true;
+                result = kEscaped;
+            }
+        }
+    } while (!finished);
+    return result;
+}
+
+int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
+    // With argument 0 the cache never names "axis 0", so every axis is selected.
+    if (axis_argument != state().CurrentAxis) select_axis(axis);
+    (void)escape_pressed();
+    int32_t last_compared = 0;
+    int32_t last_target = 0;
+    int unchanged = -1;  // the first poll has nothing to compare with
+    while (true) {
+        delay_ms(kComparePollMs);
+        const int32_t compared = get_qmc(kReadCompared);
+        const int32_t target = get_qmc(kReadTarget);
+        if (compared == target) return kCompared;
+        if (escape_pressed()) return kGivenUp;
+        const bool same = unchanged >= 0 && compared == last_compared && target == last_target;
+        unchanged = same ? unchanged + 1 : 0;
+        if (unchanged >= kStalledPolls) return kGivenUp;
+        last_compared = compared;
+        last_target = target;
+    }
+}
+
+int32_t wait_stop(uint8_t axis) {
+    const int installed = state().InstalledAxes;
+    if (axis > installed) return kNothingDone;
+    const int first = axis == 0 ? 1 : axis;
+    const int last = axis == 0 ? installed : axis;
+    int32_t result = kNothingDone;
+    for (int i = first; i <= last; ++i) {
+        if constexpr (kWaitStopComparesOnly) {
+            result = wait_one_comparing(static_cast<uint8_t>(i), axis);
+        } else {
+            result = wait_one_pumped(static_cast<uint8_t>(i));
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" void AXDRV_CALL MoveA(int32_t axis, int32_t position) {
+    move_axes(axis, [&] { return position; });
+}
+
+extern "C" void AXDRV_CALL MoveR(int32_t axis, int32_t distance) {
+    move_axes(axis, [&] { return relative_target(distance); });
+}
+
+extern "C" void AXDRV_CALL MoveA_12(int32_t position1, int32_t position2) {
+    move_fixed({position1, position2}, absolute_target, kMaskAxes12);
+}
+
+extern "C" void AXDRV_CALL MoveA_123(int32_t position1, int32_t position2, int32_t position3) {
+    move_fixed({position1, position2, position3}, absolute_target, kMaskAxes123);
+}
+
+extern "C" void AXDRV_CALL MoveR_12(int32_t distance1, int32_t distance2) {
+    move_fixed({distance1, distance2}, relative_target, kMaskAxes12);
+}
+
+extern "C" void AXDRV_CALL MoveR_123(int32_t distance1, int32_t distance2, int32_t distance3) {
+    move_fixed({distance1, distance2, distance3}, relative_target, kMaskAxes123);
+}
+
+extern "C" int32_t AXDRV_CALL moving(int32_t axis) {
+    return axis_moving(static_cast<uint8_t>(axis)) ? 1 : 0;
+}
+
+// No time limit in axdrv_c and axdrv_b: the wait lasts until one of its conditions holds.
+extern "C" int32_t AXDRV_CALL WaitStop(int32_t axis) {
+    return wait_stop(static_cast<uint8_t>(axis));
+}

@@ -1,0 +1,27 @@
+// axdrv_a's vector moves, on axes 1 and 2 only and with the velocity first: velocity only, its
+// shares signed (the "SV:" row drops the sign) and in double precision, the closing mask 3, and a
+// relative move of nothing still makes its selections and target reads.
+#include "exports.h"
+#include "motion/vector.h"
+
+namespace tx390 {
+namespace {
+
+constexpr VectorStyle kStyle{.extended = false,
+                             .absolute_shares = false,
+                             .sets_acceleration = false,
+                             .zero_test_first = false,
+                             .closing_mask = 3};
+
+}  // namespace
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" void AXDRV_CALL VectorA_12(int32_t velocity, int32_t position1, int32_t position2) {
+    vector_absolute(kStyle, 1, 2, position1, position2, velocity, 0);
+}
+
+extern "C" void AXDRV_CALL VectorR_12(int32_t velocity, int32_t distance1, int32_t distance2) {
+    vector_relative(kStyle, 1, 2, distance1, distance2, velocity, 0);
+}

@@ -1,0 +1,31 @@
+// axdrv_b's vector moves: velocity only, its shares signed (the "SV:" row drops the sign) and in
+// double precision, the closing mask 3, and a relative move of nothing still makes its selections
+// and target reads.
+#include "exports.h"
+#include "motion/vector.h"
+
+namespace tx390 {
+namespace {
+
+constexpr VectorStyle kStyle{.extended = false,
+                             .absolute_shares = false,
+                             .sets_acceleration = false,
+                             .zero_test_first = false,
+                             .closing_mask = 3};
+
+}  // namespace
+}  // namespace tx390
+
+using namespace tx390;
+
+extern "C" void AXDRV_CALL VectorA(int32_t axis1, int32_t axis2, int32_t position1,
+                                   int32_t position2, int32_t velocity) {
+    vector_absolute(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), position1,
+                    position2, velocity, 0);
+}
+
+extern "C" void AXDRV_CALL VectorR(int32_t axis1, int32_t axis2, int32_t distance1,
+                                   int32_t distance2, int32_t velocity) {
+    vector_relative(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), distance1,
+                    distance2, velocity, 0);
+}

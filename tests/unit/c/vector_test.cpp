@@ -1,0 +1,251 @@
+// The straight-line moves of two axes: the shares of the path velocity and acceleration, the
+// settings they go out with, the loading, and the cases the sequence does not check.
+#include "motion/vector.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "library_fixture.h"
+
+namespace tx390::test {
+namespace {
+
+// The chip's fixed-point form of a velocity or acceleration, worked out here independently:
+// (|x| div 2500) * 65536 + round((|x| mod 2500) / 2500 * 65536), negated for "SA:" when x < 0.
+int32_t fixed(int64_t x, bool keep_sign) {
+    const int64_t m = x < 0 ? -x : x;
+    const auto fraction = static_cast<int64_t>(std::nearbyint(double(m % 2500) / 2500 * 65536));
+    auto v = static_cast<uint32_t>((m / 2500) * 65536 + fraction);
+    if (keep_sign && x < 0) v = 0u - v;
+    return static_cast<int32_t>(v);
+}
+
+// The "SV:" and "SA:" runs for one axis: selected when the cache differs, then the value and
+// the single-axis closing command.
+Script& settings(Script& s, int select_axis, int32_t velocity, int32_t acceleration) {
+    if (select_axis) s.select(select_axis);
+    s.command(17, fixed(velocity, false)).command(26, 0);
+    return s.command(18, fixed(acceleration, true)).command(26, 0);
+}
+
+Script& load(Script& s, int32_t target) {
+    return s.command(16, target).command(51, 0);
+}
+
+class Vector : public LibraryTest {};
+
+struct ShareCase {
+    int32_t d1, d2, velocity, acceleration;
+    int32_t v1, a1, v2, a2;
+};
+
+TEST_F(Vector, RelativeMoveSharesThePathValuesAndStartsBothAxesWithMask255) {
+    const ShareCase cases[] = {
+        {30000, 40000, 5000, 1000, 3000, 600, 4000, 800},
+        // The shares are never negative; the direction comes from the targets.
+        {-30000, 40000, 5000, 1000, 3000, 600, 4000, 800},
+        {30000, -40000, 5000, -1000, 3000, 600, 4000, 800},
+        {3, 0, 5, 5, 5, 5, 0, 0},
+        // 5000 * 1 / sqrt(2) = 3535.53...; 1000 / sqrt(2) = 707.106...
+        {150000, 150000, 5000, 1000, 3536, 707, 3536, 707},
+    };
+    for (const ShareCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.d1 << ", " << c.d2);
+        reset_state();
+        Script s;
+        s.select(1).read(74, 100).select(2).read(74, -200);
+        settings(s, 1, c.v1, c.a1);
+        settings(s, 2, c.v2, c.a2);
+        load(s, -200 + c.d2).select(1);
+        load(s, 100 + c.d1).command(91, 255);
+        bus.expect(s);
+        VectorR(1, 2, c.d1, c.d2, c.velocity, c.acceleration);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(lib().CurrentAxis, 1);
+    }
+}
+
+TEST_F(Vector, RelativeMoveOfNothingSendsNothing) {
+    lib().CurrentAxis = 3;
+    bus.expect(Script());
+    VectorR(1, 2, 0, 0, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 3);
+}
+
+TEST_F(Vector, AbsoluteMoveMeasuresFromTheTargetsAndUsesTheSelectCacheForAxis1Only) {
+    lib().CurrentAxis = 3;
+    Script s;
+    s.read(74, 1000).select(4).read(74, 2000);
+    settings(s, 3, 3000, 600);
+    settings(s, 4, 4000, 800);
+    load(s, 42000).select(3);
+    load(s, 31000).command(91, 255);
+    bus.expect(s);
+    VectorA(3, 4, 31000, 42000, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Vector, AbsoluteMoveToThePresentTargetsReturnsAfterTheSelectsAndReads) {
+    lib().CurrentAxis = 1;
+    bus.expect(Script().read(74, 1000).select(2).read(74, -5));
+    VectorA(1, 2, 1000, -5, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().CurrentAxis, 2);
+
+    // Axis 2 is selected even when the cache names it (here after a busy chip refused axis 1).
+    bus.expect(Script().not_ready(kReadyPollLimit).read(74, 1000).select(2).read(74, -5));
+    VectorA(1, 2, 1000, -5, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Vector, DistanceFromTheTargetWrapsIn32Bits) {
+    // INT32_MIN - 1 wraps to INT32_MAX: one axis alone, so its share is the whole path value.
+    Script s;
+    s.select(1).read(74, 1).select(2).read(74, 0);
+    settings(s, 1, 5000, 1000);
+    settings(s, 2, 0, 0);
+    load(s, 0).select(1);
+    load(s, INT32_MIN).command(91, 255);
+    bus.expect(s);
+    VectorA(1, 2, INT32_MIN, 0, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Vector, EqualAxesRunTheWholeSequenceOnTheOneAxis) {
+    // Not checked: both settings go to axis 2 (the second ones stay) and both loads, so the
+    // axis aims at the first target, loaded last.
+    Script s;
+    s.select(2).read(74, 10).select(2).read(74, 10);
+    settings(s, 0, 3000, 600);
+    settings(s, 0, 4000, 800);
+    load(s, 410).select(2);
+    load(s, 310).command(91, 255);
+    bus.expect(s);
+    VectorR(2, 2, 300, 400, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Vector, UninstalledAxisIsRefusedBySelectAndExecuteAndTheRestRuns) {
+    lib().InstalledAxes = 2;
+    lib().CurrentAxis = 1;
+    Script s;
+    s.read(74, 10);
+    s.read(74, 10);  // axis 3's select is refused: the read goes to axis 1, still selected
+    settings(s, 1, 3000, 600);
+    // execute refuses axis 3: no settings for it.
+    load(s, 410).select(1);
+    load(s, 310).command(91, 255);
+    bus.expect(s);
+    VectorR(1, 3, 300, 400, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(Vector, MostNegativePathValuesGiveSharesClampedToInt32Max) {
+    struct Case {
+        int32_t d1, d2;
+        int32_t v1, v2;
+    };
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    // 2^31 * 3/5 = 1288490188.8 and 2^31 * 4/5 = 1717986918.4 fit; 2^31 itself does not.
+    const Case cases[] = {{1000, 0, kMax, 0}, {0, -7, 0, kMax}, {3, 4, 1288490189, 1717986918}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.d1 << ", " << c.d2);
+        reset_state();
+        Script s;
+        s.select(1).read(74, 0).select(2).read(74, 0);
+        settings(s, 1, c.v1, c.v1);
+        settings(s, 2, c.v2, c.v2);
+        load(s, c.d2).select(1);
+        load(s, c.d1).command(91, 255);
+        bus.expect(s);
+        VectorR(1, 2, c.d1, c.d2, INT32_MIN, INT32_MIN);
+        EXPECT_TRUE(bus.finished());
+    }
+}
+
+TEST(VectorRounding, HalvesGoToTheEvenNeighbour) {
+    struct Case {
+        long double x, rounded;
+    };
+    const Case cases[] = {
+        {0.5L, 0},
+        {1.5L, 2},
+        {2.5L, 2},
+        {3.5L, 4},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {-2.5L, -2},
+        {2.4999L, 2},
+        {2.5000001L, 3},
+        {-2.5000001L, -3},
+        {7, 7},
+        {-7, -7},
+        {0.49L, 0},
+        {1e18L + 0.5L, 1e18L},
+        {1e18L + 1.5L, 1e18L + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.x));
+        EXPECT_EQ(round_half_even(c.x), c.rounded);
+    }
+}
+
+TEST(VectorShares, ClampAndSignFollowTheStyle) {
+    constexpr VectorStyle kUnsigned{};
+    constexpr VectorStyle kSigned{.extended = false, .absolute_shares = false};
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(vector_share(kUnsigned, INT32_MIN, 1000, 1000), kMax);
+    EXPECT_EQ(vector_share(kSigned, INT32_MIN, 1000, 1000), -kMax);
+    EXPECT_EQ(vector_share(kSigned, INT32_MIN, -1000, 1000), kMax);
+    EXPECT_EQ(vector_share(kSigned, kMax, -1000, 1000), -kMax);
+    EXPECT_EQ(vector_share(kSigned, 5000, -30000, 50000), -3000);
+    EXPECT_EQ(vector_share(kUnsigned, 5000, -30000, 50000), 3000);
+    // An axis that does not move gets 0, even from a zero-length path.
+    EXPECT_EQ(vector_share(kUnsigned, 5000, 0, 0), 0);
+    EXPECT_EQ(vector_share(kSigned, 5000, 0, 0), 0);
+}
+
+TEST(VectorShares, PathLengthConvertsBeforeSquaring) {
+    constexpr VectorStyle kDouble{.extended = false};
+    for (const VectorStyle& style : {VectorStyle{}, kDouble}) {
+        EXPECT_NEAR(static_cast<double>(path_length(style, 150000, 150000)),
+                    150000 * std::sqrt(2.0), 1e-6);
+        EXPECT_EQ(path_length(style, INT32_MIN, 0), 2147483648.0L);
+        EXPECT_EQ(path_length(style, -30000, 40000), 50000);
+    }
+}
+
+// The older generations' style (velocity only, signed shares, late zero test, mask 3) run
+// through the same core.
+class VectorOlderStyle : public LibraryTest {
+  protected:
+    static constexpr VectorStyle kStyle{.extended = false,
+                                        .absolute_shares = false,
+                                        .sets_acceleration = false,
+                                        .zero_test_first = false,
+                                        .closing_mask = 3};
+};
+
+TEST_F(VectorOlderStyle, VelocityOnlyAndClosingMask3) {
+    Script s;
+    s.select(1).read(74, 100).select(2).read(74, 200);
+    // The share of axis 1 is -3000; the "SV:" row drops the sign.
+    s.select(1).command(17, fixed(3000, false)).command(26, 0);
+    s.select(2).command(17, fixed(4000, false)).command(26, 0);
+    load(s, 40200).select(1);
+    load(s, -29900).command(91, 3);
+    bus.expect(s);
+    vector_relative(kStyle, 1, 2, -30000, 40000, 5000, 1000);
+    EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(VectorOlderStyle, RelativeMoveOfNothingStillSelectsAndReads) {
+    bus.expect(Script().select(1).read(74, 100).select(2).read(74, 200));
+    vector_relative(kStyle, 1, 2, 0, 0, 5000, 0);
+    EXPECT_TRUE(bus.finished());
+}
+
+}  // namespace
+}  // namespace tx390::test
