@@ -3,7 +3,7 @@
 namespace tx390 {
 
 namespace {
-LibraryState g_state;
+constinit LibraryState g_state;
 }
 
 LibraryState& state() { return g_state; }

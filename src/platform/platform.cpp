@@ -25,8 +25,11 @@ uint32_t monotonic_ms() {
                                  static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-Backend g_inner = absent_backend();  // the chosen backend without the cancel flag
-Backend g_backend = g_inner;         // what the library calls
+// Constant-initialised: the load-time constructor may run before this file's dynamic
+// initialisers, which would otherwise reset the backend it has just chosen.
+constexpr Backend kAbsent{absent_in, absent_out, monotonic_ms, no_pump, no_escape, nullptr};
+constinit Backend g_inner = kAbsent;  // the chosen backend without the cancel flag
+constinit Backend g_backend = kAbsent;  // what the library calls
 
 int escape_with_cancel() {
     // Read both, so a key press and a raised flag are each consumed by one query.
@@ -52,9 +55,7 @@ void install_backend(const Backend& b) {
 
 void raise_cancel() { g_cancel.store(1, std::memory_order_release); }
 
-Backend absent_backend() {
-    return Backend{absent_in, absent_out, monotonic_ms, no_pump, no_escape, nullptr};
-}
+Backend absent_backend() { return kAbsent; }
 
 const char* config_variable(const char* name) { return secure_getenv(name); }
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -18,10 +19,29 @@ bool resolve(void* lib, const char* name, F& out) {
     return out != nullptr;
 }
 
+constexpr const char kSimulator[] = "libtx390sim.so";
+
+// The simulator beside this library first: the directory of the object that holds this code.
+// (dlopen's own $ORIGIN search depends on which object calls it, which an interposed dlopen, as
+// under AddressSanitizer, changes.)
+void* open_beside_this_library() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&open_beside_this_library), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return nullptr;
+    }
+    std::string path = info.dli_fname;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return nullptr;
+    path.replace(slash + 1, std::string::npos, kSimulator);
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+}
+
 }  // namespace
 
 bool simulated_backend(Backend& b) {
-    void* lib = dlopen("libtx390sim.so", RTLD_NOW | RTLD_GLOBAL);
+    void* lib = open_beside_this_library();
+    if (lib == nullptr) lib = dlopen(kSimulator, RTLD_NOW | RTLD_GLOBAL);
     if (lib == nullptr) {
         std::fprintf(stderr, "tx390: %s\n", dlerror());
         return false;

@@ -11,9 +11,10 @@ namespace tx390::platform {
 
 namespace {
 
-Backend g_traced_inner{};
-FILE* g_file = nullptr;
-uint16_t g_base = 528;
+// Constant-initialised, so that the load-time constructor may run before this file does.
+constinit Backend g_traced_inner{};
+constinit FILE* g_file = nullptr;
+constinit uint16_t g_base = 528;
 
 struct Access {
     bool out;
@@ -22,8 +23,8 @@ struct Access {
     bool operator==(const Access&) const = default;
 };
 
-Access g_pending{};
-unsigned long g_count = 0;
+constinit Access g_pending{};
+constinit unsigned long g_count = 0;
 
 const char* port_name(uint16_t port) {
     static const char* const kNames[] = {"data", "command", "config", "digital"};
