@@ -3,7 +3,7 @@
  *
  * Linux has no asynchronous key state to read, so the cancel request that Escape gives on
  * Windows comes from the application instead. These exports exist in the Linux builds of
- * axdrv_c and axdrv_b only.
+ * every generation.
  */
 #ifndef TX390_AXDRV_EXT_H
 #define TX390_AXDRV_EXT_H
@@ -16,7 +16,7 @@ extern "C" {
  * Raises the cancel request, which the library reads exactly as an Escape press: the edge search
  * (FEP, FEN, AutoFindEdge) stops the axis and ends with code 230, and axdrv_c's WaitStop ends the
  * wait of the axis it is polling with result 3 (axdrv_b's WaitStop, which ignores Escape, ignores
- * the request too). Like a key press, a request is consumed by the next
+ * the request too; axdrv_a's WaitStop gives up its wait on it and answers 0). Like a key press, a request is consumed by the next
  * poll that reads it, and a request raised before a wait or a search begins does not count:
  * each of them drops any earlier request when it starts.
  *
