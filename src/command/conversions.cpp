@@ -15,15 +15,6 @@ int32_t wrap32(int64_t v) {
 
 }  // namespace
 
-double round_half_even(double x) {
-    // floor and the difference below are exact in every rounding mode for the magnitudes used.
-    const double down = std::floor(x);
-    const double fraction = x - down;
-    if (fraction > 0.5) return down + 1.0;
-    if (fraction < 0.5) return down;
-    return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
-}
-
 int32_t scale_to_fixed(int32_t x, bool keep_sign) {
     const int64_t magnitude = x < 0 ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
     const int64_t q = magnitude / kCountsScale;

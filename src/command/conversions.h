@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "rounding.h"
+
 namespace tx390 {
 
 inline constexpr int32_t kCountsScale = 2500;
 inline constexpr int32_t kRatioScale = 1000;
 
-// Nearest integer, halves to the even neighbour, whatever rounding mode the caller's thread has
-// set (an application may change the FPU mode; the chip values must not change with it).
-double round_half_even(double x);
 
 // x / 2500 as a 16.16 register value. The sign is dropped unless keep_sign. Magnitudes from
 // 163840000 on no longer fit the 16-bit integer part and wrap modulo 2^32. INT32_MIN has no

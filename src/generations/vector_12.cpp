@@ -4,19 +4,9 @@
 #include "exports.h"
 #include "motion/vector.h"
 
-namespace tx390 {
-namespace {
-
-constexpr VectorStyle kStyle{.extended = false,
-                             .absolute_shares = false,
-                             .sets_acceleration = false,
-                             .zero_test_first = false,
-                             .closing_mask = 3};
-
-}  // namespace
-}  // namespace tx390
-
 using namespace tx390;
+
+constexpr const VectorStyle& kStyle = kVelocityOnlyStyle;
 
 extern "C" void AXDRV_CALL VectorA_12(int32_t velocity, int32_t position1, int32_t position2) {
     vector_absolute(kStyle, 1, 2, position1, position2, velocity, 0);

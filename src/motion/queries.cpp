@@ -8,6 +8,7 @@
 #include "generation.h"
 #include "port/ports.h"
 #include "port/protocol.h"
+#include "rounding.h"
 #include "state.h"
 
 namespace tx390 {
@@ -25,15 +26,6 @@ constexpr double kVelocityScale = 2500.0;
 
 // The highest axis whose reference signal has a bit in the status byte.
 constexpr uint8_t kStatusBits = 8;
-
-// Ties go to the even neighbour whatever rounding mode the calling program has set.
-double round_half_even(double x) {
-    const double below = std::floor(x);
-    const double fraction = x - below;
-    if (fraction > 0.5) return below + 1.0;
-    if (fraction < 0.5) return below;
-    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
-}
 
 int32_t wrapping_difference(int32_t later, int32_t earlier) {
     return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));

@@ -53,14 +53,6 @@ void load_axis(int32_t target) {
     set_qmc(entry_opcode(row::CLR), 0);
 }
 
-long double round_half_even(long double x) {
-    const long double below = std::floor(x);
-    const long double fraction = x - below;  // exact: x and its floor share the scale
-    if (fraction < 0.5L) return below;
-    if (fraction > 0.5L) return below + 1;
-    return std::fmod(below, 2.0L) == 0 ? below : below + 1;
-}
-
 long double path_length(const VectorStyle& style, int32_t d1, int32_t d2) {
     if (style.extended) {
         const auto x = static_cast<long double>(d1);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rounding.h"
+
 namespace tx390 {
 
 // 32-bit wrapping arithmetic on positions: a target beyond the range wraps, as on the chip.
@@ -32,9 +34,14 @@ struct VectorStyle {
     uint8_t closing_mask = 255;
 };
 
-// Rounds to the nearest integer with halves to the even neighbour, whatever rounding mode the
-// caller's floating-point environment is in.
-long double round_half_even(long double x);
+// The older generations' style: velocity only, signed shares in double precision, closing mask 3,
+// and a relative move of nothing still makes its selections and target reads.
+inline constexpr VectorStyle kVelocityOnlyStyle{.extended = false,
+                                                .absolute_shares = false,
+                                                .sets_acceleration = false,
+                                                .zero_test_first = false,
+                                                .closing_mask = 3};
+
 
 // Path length sqrt(d1^2 + d2^2), computed in the style's precision; the distances are converted
 // before squaring, so no integer overflow.
