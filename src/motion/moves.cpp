@@ -82,13 +82,13 @@ constexpr int32_t kAtTarget = 2;      // the compared value equalled the target
 constexpr int32_t kEscaped = 3;       // Escape (or axdrv_cancel) ended the wait
 constexpr int32_t kPumpedPollMs = 25;
 
-// axdrv_a: a completed wait answers 1; a wait given up by one of the ways out below answers 0.
+// axdrv_a: a completed wait answers 1; a wait given up by the way out below answers 0.
 constexpr int32_t kCompared = 1;
 constexpr int32_t kGivenUp = 0;
 constexpr int32_t kComparePollMs = 5;
-// axdrv_a's wait knows only "position equals target". So that it cannot hang the caller for
-// ever (an axis stopped at a limit switch never gets there), it also ends when Escape or
-// axdrv_cancel is seen, and when neither value has changed for this many polls (2 s at least).
+// axdrv_a's wait knows only "position equals target" and looks at no key. So that it cannot hang
+// the caller for ever (an axis stopped at a limit switch never gets there), it also ends when
+// neither value has changed for this many polls (2 s at least): the axis has stopped short.
 constexpr int kStalledPolls = 400;
 
 // An axis argument above InstalledAxes; also the answer when there is no axis to wait for.
@@ -125,7 +125,6 @@ int32_t wait_one_pumped(uint8_t axis) {
 int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
     // With argument 0 the cache never names "axis 0", so every axis is selected.
     if (axis_argument != state().CurrentAxis) select_axis(axis);
-    (void)escape_pressed();
     int32_t last_compared = 0;
     int32_t last_target = 0;
     int unchanged = -1;  // the first poll has nothing to compare with
@@ -134,7 +133,6 @@ int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
         const int32_t compared = get_qmc(kReadCompared);
         const int32_t target = get_qmc(kReadTarget);
         if (compared == target) return kCompared;
-        if (escape_pressed()) return kGivenUp;
         const bool same = unchanged >= 0 && compared == last_compared && target == last_target;
         unchanged = same ? unchanged + 1 : 0;
         if (unchanged >= kStalledPolls) return kGivenUp;
