@@ -1,3 +1,4 @@
+/* clang-format off */
 /*
  * tx390sim: a simulated TX-390 board with its QMC motion chip, in-process.
  *
@@ -79,7 +80,8 @@
  * its speed per ms; at rest an error of one count is left alone (stiction), so the actual position
  * settles within 1 count of the target. 96 is commanded - actual, clamped to 16 bits.
  *
- * Status word (49): bit 10 in motion; bit 8 motor on; event bits, cleared by 51: bit 3 the
+ * Status word (49): bit 10 in motion; bit 0 motion complete (set while at rest, as the older
+ * chip reports it); bit 8 motor on; event bits, cleared by 51: bit 3 the
  * reference edge was captured, bit 5 the positive limit was hit, bit 6 the negative limit was hit.
  * 48 reads the event bits alone.
  *
@@ -140,13 +142,16 @@
  *   fault=F                 inject a fault; may be given more than once to combine:
  *     never_ready           the ready bit never sets
  *     all_ones              every port reads 0xFF and writes go nowhere: no board at all
- *     drop_ready:N          after N data-port bytes (reads and writes) the ready bit clears for
- * good bad_checksum          every checksum offered is wrong (bitwise inverted) ready_after:K the
- * first K status reads show not ready, then ready none                  no fault (clears the faults
- * named before it) n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1
- * with a one-line message on stderr and change nothing; a bad TX390_SIM at first use prints the
- * message and runs with the defaults.
+ *     drop_ready:N          after N data-port bytes (reads and writes) the ready bit clears
+ *                           for good
+ *     bad_checksum          every checksum offered is wrong (bitwise inverted)
+ *     ready_after:K         the first K status reads show not ready, then ready
+ *     none                  no fault (clears the faults named before it)
+ * n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1 with a one-line
+ * message on stderr and change nothing; a bad TX390_SIM at first use prints the message and runs
+ * with the defaults.
  */
+/* clang-format on */
 #ifndef TX390SIM_H
 #define TX390SIM_H
 

@@ -21,6 +21,8 @@ constexpr std::uint16_t status_positive_limit = 1u << 5;
 constexpr std::uint16_t status_negative_limit = 1u << 6;
 constexpr std::uint16_t status_motor_on = 1u << 8;
 constexpr std::uint16_t status_in_motion = 1u << 10;
+// The older chip's "motion complete" level: set while the trajectory is at rest.
+constexpr std::uint16_t status_motion_complete = 1u << 0;
 constexpr std::uint16_t event_bits =
     status_reference | status_positive_limit | status_negative_limit;
 
@@ -413,7 +415,7 @@ void Board::run_bare(std::uint8_t op) {
 }
 
 std::uint16_t Board::status_word(const Axis& a) const {
-    return static_cast<std::uint16_t>((a.moving ? status_in_motion : 0) |
+    return static_cast<std::uint16_t>((a.moving ? status_in_motion : status_motion_complete) |
                                       (a.motor_on ? status_motor_on : 0) | a.events);
 }
 

@@ -78,8 +78,8 @@ TEST_F(HostInterface, ReplyShapes) {
     EXPECT_EQ(read_bytes(host, 3), (Bytes{0xFF, 0xFE, 0}));
     EXPECT_EQ(host.read_signed(96), -2);
 
-    host.out_command(49);  // word: motor on, at rest, no events
-    EXPECT_EQ(read_bytes(host, 3), (Bytes{0x01, 0x00, 0}));
+    host.out_command(49);  // word: motor on, at rest (motion complete), no events
+    EXPECT_EQ(read_bytes(host, 3), (Bytes{0x01, 0x01, 0}));
 
     EXPECT_EQ(host.command2(77, INT32_MIN), (77 + 0x8000) & 0xFFFF);
     host.out_command(55);  // long

@@ -1,5 +1,6 @@
 // The driver library and the simulated board together: detection, initialisation, a move at the
-// time the trapezoid predicts, and the fault modes with the codes the library gives for them.
+// time the trapezoid predicts, and the fault modes with the codes the library gives for them
+// (axdrv_a keeps no error status: there only the results show).
 #include <cmath>
 
 #include "sim_fixture.h"
@@ -11,13 +12,17 @@ class BoardOnSim : public SimBoard {};
 
 TEST_F(BoardOnSim, IsFoundAndInitialised) {
     EXPECT_EQ(Board_Installed(), 1);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 0);
+#endif
     EXPECT_EQ(Axis_Installed(), 4);
     const int32_t status = InitBoard(9);
     EXPECT_GE(status, 128) << "ready bit set at the end";
     EXPECT_EQ(tx390sim_config_byte(), 9);
     InitAxis(1);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 0);
+#endif
     EXPECT_EQ(tx390sim_selected_axis(), 1);
     EXPECT_EQ(getQMC(75), 120000) << "velocity default read back";
     EXPECT_EQ(autodetect(), 255) << "normally closed switches, none hit";
@@ -34,14 +39,17 @@ TEST_F(BoardOnSim, MoveReachesItsTargetWhenTheTrapezoidPredicts) {
     setQMC(16, target);
     setQMC(26, 0);
     const uint32_t m0 = tx390sim_now_ms();
+#if AXDRV_GENERATION >= 2
     ASSERT_EQ(get_ErrorStatus(), 0);
+#endif
 
     const double v = 32.0, a = 0.25, d = target;
     const double ticks = d >= v * v / a ? v / a + d / v : 2 * std::sqrt(d / a);
     const auto predicted = static_cast<uint32_t>(std::ceil(ticks / 2.5));
 
+    // Bounded by simulated time, which in real time passes whatever the loop does.
     uint32_t arrived = 0;
-    for (int guard = 0; guard < 100000 && arrived == 0; ++guard) {
+    while (arrived == 0 && tx390sim_now_ms() - m0 < 2 * predicted + 1000) {
         if (getQMC(29) == target) arrived = tx390sim_now_ms() - m0;
         tick();
     }
@@ -53,27 +61,36 @@ TEST_F(BoardOnSim, MoveReachesItsTargetWhenTheTrapezoidPredicts) {
 TEST_F(BoardOnSim, NeverReadyGivesTheCodesOfABusyChipAndNothingHangs) {
     power_up("fault=never_ready");
     EXPECT_EQ(Board_Installed(), 0);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 12);
+#endif
     EXPECT_EQ(InitBoard(9), -1);
     EXPECT_EQ(getQMC(55), 0);
     axis_select(2);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 50);
+#endif
 }
 
 TEST_F(BoardOnSim, BusOfAllOnesIsNoBoard) {
     power_up("fault=all_ones");
     EXPECT_EQ(Board_Installed(), 0);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 1) << "every poll succeeds, no checksum matches";
+#endif
     EXPECT_EQ(Axis_Installed(), 8);
 }
 
 TEST_F(BoardOnSim, CorruptedChecksumGivesCode1) {
     power_up("fault=bad_checksum");
     setQMC(17, 120000);
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 1);
+#endif
     EXPECT_EQ(getQMC(75), 120000) << "the command itself was delivered";
 }
 
+#if AXDRV_GENERATION >= 2
 TEST_F(BoardOnSim, ReadyDroppingInsideATransferGivesCode10ThenCode12) {
     power_up("fault=drop_ready:2");
     setQMC(17, 120000);
@@ -91,19 +108,28 @@ TEST_F(BoardOnSim, ReadyAfterKStatusReadsIsWithinOrBeyondThePollLimit) {
     setQMC(26, 0);
     EXPECT_EQ(get_ErrorStatus(), 1) << "12 first, then a checksum read of a command never sent";
 }
+#endif
 
 // Load-time scenarios: each runs in a process of its own, started with its TX390_SIM.
+constexpr const char* kWrongAxis =
+    by_generation("ERROR[EXECUTE]: wrong axis number ", "ERROR[EXECUTE]: wrong axis number ",
+                  "ERROR in [EXECUTE]: wrong axis number ");
+
 TEST(LoadTime, AbsentBoardThatIsNeverReadyLeavesOneAxisAndCode12) {
     TX390_REQUIRE_LOAD_SCENARIO("never_ready");
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 12);
+#endif
     char report[256];
     execute(2, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
-    EXPECT_STREQ(report, "ERROR[EXECUTE]: wrong axis number ") << "one axis installed";
+    EXPECT_STREQ(report, kWrongAxis) << "one axis installed";
 }
 
 TEST(LoadTime, TwoAxesAreCountedAndTheCountIsCorrected) {
     TX390_REQUIRE_LOAD_SCENARIO("two_axes");
+#if AXDRV_GENERATION >= 2
     EXPECT_EQ(get_ErrorStatus(), 0);
+#endif
     char report[256];
     execute(0, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
     EXPECT_STREQ(report, "1TP:0  2TP:0");

@@ -1,0 +1,125 @@
+// The Linux cancel request (axdrv_cancel) on the simulated board: it ends an edge search (and
+// axdrv_c's WaitStop) exactly as an Escape press on the board does, and, like a key press, a
+// request made before the wait began does not count.
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "sim_fixture.h"
+#include "tx390/axdrv_ext.h"
+
+namespace tx390::itest {
+namespace {
+
+// Raises the cancel request from a thread of its own, again and again until it is destroyed.
+// It is used only against waits that cannot end by themselves, so the outcome does not depend on
+// when the thread gets to run; and it never calls the simulated board, which takes calls from
+// one thread only.
+class CancelFromAnotherThread {
+  public:
+    CancelFromAnotherThread()
+        : thread_([this] {
+              while (!stop_.load()) {
+                  axdrv_cancel();
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          }) {}
+    ~CancelFromAnotherThread() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+enum class Source { BoardEscape, LinuxCancel };
+
+void PrintTo(Source s, std::ostream* os) {
+    *os << (s == Source::BoardEscape ? "Escape on the board" : "axdrv_cancel from a thread");
+}
+
+constexpr uint32_t kEscapeMs = 1000;
+constexpr int32_t kFarAway = 20000;
+
+class CancelOnSim : public SimBoard, public ::testing::WithParamInterface<Source> {
+  protected:
+    void SetUp() override {
+        const std::string keys = "ref1=" + std::to_string(kFarAway);
+        power_up(GetParam() == Source::BoardEscape
+                     ? keys + ";escape_at=" + std::to_string(kEscapeMs)
+                     : keys);
+        // About one count a second: the reference, and the target of the wait below, are hours
+        // of travel away, so only the cancel ends the waits in time. (Should the cancel be lost,
+        // they do end, after a few seconds of real time, with a wrong answer.)
+        run("1SV1");
+        run("1SA2500");
+    }
+
+    // Runs the call with the cancel source of this case active.
+    template <typename Call>
+    static auto cancelled(Call call) {
+        std::optional<CancelFromAnotherThread> canceller;
+        if (GetParam() == Source::LinuxCancel) canceller.emplace();
+        return call();
+    }
+
+    static void expect_escape_time() {
+        if (GetParam() == Source::BoardEscape && fast_mode()) {
+            EXPECT_GE(tx390sim_now_ms(), kEscapeMs);
+            EXPECT_LT(tx390sim_now_ms(), kEscapeMs + 50) << "seen at the next poll";
+        }
+    }
+};
+
+TEST_P(CancelOnSim, EndsTheEdgeSearchWithAStop) {
+    EXPECT_EQ(cancelled([] { return run("1FEP"); }), "Find Edge canceled");
+#if AXDRV_GENERATION >= 2
+    EXPECT_EQ(get_ErrorStatus(), 230);
+#endif
+    expect_escape_time();
+    EXPECT_LT(tx390sim_target(1), 1000) << "the stop replaced the search's far target";
+}
+
+#if AXDRV_GENERATION == 3
+// Only the newest WaitStop can be cancelled; the older ones look at no key.
+TEST_P(CancelOnSim, EndsWaitStopWhileTheAxisMoves) {
+    MoveA(1, kFarAway);
+    EXPECT_EQ(cancelled([] { return WaitStop(1); }), 3);
+    expect_escape_time();
+    EXPECT_EQ(tx390sim_in_motion(1), 1) << "the wait ended before the move";
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(MotionApiOnSim, CancelOnSim,
+                         ::testing::Values(Source::BoardEscape, Source::LinuxCancel),
+                         [](const auto& info) {
+                             return info.param == Source::BoardEscape ? "BoardEscape"
+                                                                      : "LinuxCancel";
+                         });
+
+class EarlyCancelOnSim : public SimBoard {};
+
+// The search and the wait each drop a request made before they began.
+TEST_F(EarlyCancelOnSim, DoesNotCountForTheNextSearchOrWait) {
+    power_up("ref1=5000");
+    run("1SV80000");
+    run("1SA25000");
+    axdrv_cancel();
+    EXPECT_EQ(run("1FEP"), by_generation("Reference Signal detected", "Reference Signal detected",
+                                         "Reference signal detected"));
+    ASSERT_TRUE(settle(1));
+
+    if (kGeneration != 3) return;  // the older WaitStops read no cancel request at all
+    MoveA(1, 20000);
+    axdrv_cancel();
+    EXPECT_EQ(WaitStop(1), 2) << "waited to the end";
+    EXPECT_EQ(tx390sim_commanded_position(1), 20000);
+}
+
+}  // namespace
+}  // namespace tx390::itest
