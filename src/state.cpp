@@ -6,8 +6,12 @@ namespace {
 constinit LibraryState g_state;
 }
 
-LibraryState& state() { return g_state; }
+LibraryState& state() {
+    return g_state;
+}
 
-void reset_state() { g_state = LibraryState{}; }
+void reset_state() {
+    g_state = LibraryState{};
+}
 
 }  // namespace tx390

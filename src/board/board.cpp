@@ -17,10 +17,14 @@ namespace {
 constexpr int32_t kBoardTestValue = 78;
 
 // Axis count field of the version word (opcode 108): bits 11 to 13 hold the count minus one.
-int32_t axis_count(int32_t version) { return ((version & 0x3800) >> 11) + 1; }
+int32_t axis_count(int32_t version) {
+    return ((version & 0x3800) >> 11) + 1;
+}
 
 // Limit configuration pairs: axis n in bits 2(n-1) and 2(n-1)+1.
-constexpr uint8_t pair_mask(int axis) { return static_cast<uint8_t>(3u << (2 * (axis - 1))); }
+constexpr uint8_t pair_mask(int axis) {
+    return static_cast<uint8_t>(3u << (2 * (axis - 1)));
+}
 
 }  // namespace
 
@@ -97,8 +101,8 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
         int32_t value;
     };
     // The axis defaults, in the chip's own units.
-    static constexpr Step kDefaults[] = {{51, 0},  {37, 60}, {17, 120000}, {18, 5000},
-                                         {68, 0},  {26, 0},  {51, 0}};
+    static constexpr Step kDefaults[] = {{51, 0}, {37, 60}, {17, 120000}, {18, 5000},
+                                         {68, 0}, {26, 0},  {51, 0}};
     select_axis(static_cast<uint8_t>(axis));
     for (const Step& step : kDefaults) set_qmc(step.opcode, step.value);
 }
@@ -107,7 +111,8 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
     const int32_t flags[] = {f1, f2, f3, f4};
     uint8_t mask = 0xFF;
     for (int axis = 1; axis <= 4; ++axis) {
-        if (static_cast<uint8_t>(flags[axis - 1]) != 0) mask &= static_cast<uint8_t>(~pair_mask(axis));
+        if (static_cast<uint8_t>(flags[axis - 1]) != 0)
+            mask &= static_cast<uint8_t>(~pair_mask(axis));
     }
     set_qmc(102, mask);
 }

@@ -12,7 +12,6 @@ namespace tx390 {
 inline constexpr int32_t kCountsScale = 2500;
 inline constexpr int32_t kRatioScale = 1000;
 
-
 // x / 2500 as a 16.16 register value. The sign is dropped unless keep_sign. Magnitudes from
 // 163840000 on no longer fit the 16-bit integer part and wrap modulo 2^32. INT32_MIN has no
 // signed 32-bit magnitude: it is taken as 2147483648 (computed in 64 bits) and wraps like any

@@ -9,7 +9,6 @@ namespace tx390 {
 
 namespace {
 
-
 constexpr std::array<Handler, 256> make_dispatch() {
     std::array<Handler, 256> d{};
     for (const Route& r : kLibraryCommands) {

@@ -30,8 +30,12 @@ constexpr std::string_view entry_mnemonic(const CommandEntry& e) {
     return n;
 }
 
-constexpr uint8_t entry_class(const CommandEntry& e) { return static_cast<uint8_t>(e.Code >> 8); }
-constexpr uint8_t entry_opcode(const CommandEntry& e) { return static_cast<uint8_t>(e.Code); }
+constexpr uint8_t entry_class(const CommandEntry& e) {
+    return static_cast<uint8_t>(e.Code >> 8);
+}
+constexpr uint8_t entry_opcode(const CommandEntry& e) {
+    return static_cast<uint8_t>(e.Code);
+}
 
 // Row index of a name in a table; a name that is not there fails the build where it is asked for.
 template <std::size_t N>

@@ -13,12 +13,12 @@ namespace tx390 {
 
 // One run of execute: what the handlers of the library-level commands work with.
 struct Command {
-    uint8_t a = 0;            // the axis byte, with 255 turned into 0
-    bool axis_named = true;   // false when the axis byte was 255
+    uint8_t a = 0;           // the axis byte, with 255 turned into 0
+    bool axis_named = true;  // false when the axis byte was 255
     CommandEntry entry{};
     int32_t value = 0;
     Report report;
-    WorkReport scratch;       // report area of the nested runs; never read
+    WorkReport scratch;  // report area of the nested runs; never read
 };
 
 using Handler = void (*)(Command&);
@@ -63,8 +63,12 @@ void for_split(const Command& c, Each each, CloseOne close_one, CloseAll close_a
     }
 }
 
-inline void close_single_axis() { set_qmc(26, 0); }
-inline void close_all_axes() { set_qmc(91, 15); }
+inline void close_single_axis() {
+    set_qmc(26, 0);
+}
+inline void close_all_axes() {
+    set_qmc(91, 15);
+}
 
 template <typename Each>
 void for_split_closing(const Command& c, Each each) {

@@ -37,7 +37,9 @@ void Report::append_label(uint8_t axis) {
     append({label, 3});
 }
 
-void Report::append_name(const CommandEntry& entry) { append(entry_name(entry)); }
+void Report::append_name(const CommandEntry& entry) {
+    append(entry_name(entry));
+}
 
 void Report::write_to(char* out, std::size_t capacity) const {
     if (out == nullptr || capacity == 0) return;

@@ -14,7 +14,7 @@ inline constexpr std::size_t kReportMax = 255;
 inline constexpr std::size_t kWorkReportSize = 129;
 
 class Report {
-public:
+  public:
     void append(std::string_view text);
     void append_number(int64_t value);
     // The axis label ("1", "  2", "  3", "  4"); axes above 4 get the same two-blank form.
@@ -29,7 +29,7 @@ public:
     // Copies the text into a caller's buffer of `capacity` bytes, zero-terminated.
     void write_to(char* out, std::size_t capacity) const;
 
-private:
+  private:
     char text_[kReportMax]{};
     std::size_t length_ = 0;
 };

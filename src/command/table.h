@@ -19,7 +19,9 @@ constexpr const auto& command_table() {
 inline constexpr const auto& CommandTable = command_table();
 
 namespace row {
-constexpr CommandEntry at(std::string_view name) { return CommandTable[row_of(CommandTable, name)]; }
+constexpr CommandEntry at(std::string_view name) {
+    return CommandTable[row_of(CommandTable, name)];
+}
 inline constexpr CommandEntry TP = at("TP:");
 inline constexpr CommandEntry TT = at("TT:");
 inline constexpr CommandEntry MA = at("MA:");

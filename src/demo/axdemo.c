@@ -15,49 +15,40 @@
 #include <string.h>
 
 #define AXDRV_GENERATION 2
+#include "demo/message_box.h"
 #include "tx390/axdrv.h"
 
-#include "demo/message_box.h"
-
-#define ENTRY(code, name) {code, sizeof(name) - 1, name}
+#define ENTRY(code, name) \
+    { code, sizeof(name) - 1, name }
 
 /* The demo's own copy of the command vocabulary; only the "MR:" row is used. */
 static const CommandEntry kDemoTable[104] = {
-    ENTRY(0x011A, "UP:"), ENTRY(0x0237, "TP:"), ENTRY(0x0267, "GLS:"),
-    ENTRY(0x024A, "TT:"), ENTRY(0x0C5B, "MUP:"), ENTRY(0x0231, "TS:"),
-    ENTRY(0x0236, "GIP:"), ENTRY(0x1410, "MA:"), ENTRY(0x0E11, "SV:"),
-    ENTRY(0x0249, "GMO:"), ENTRY(0x14E1, "MR:"), ENTRY(0x14E2, "GH:"),
-    ENTRY(0x0236, "TX:"), ENTRY(0x14E3, "WS:"), ENTRY(0x0143, "MN:"),
-    ENTRY(0x0142, "MF:"), ENTRY(0x14E4, "TV:"), ENTRY(0x0133, "CLR:"),
-    ENTRY(0x14E5, "ST:"), ENTRY(0x0E12, "SA:"), ENTRY(0x013F, "DH:"),
-    ENTRY(0x044B, "TY:"), ENTRY(0x021D, "GPP:"), ENTRY(0x051E, "GPV:"),
-    ENTRY(0x0260, "TF:"), ENTRY(0x0139, "RT:"), ENTRY(0x0257, "GB:"),
-    ENTRY(0x0230, "GIR:"), ENTRY(0x015C, "SAN:"), ENTRY(0x015D, "SAF:"),
-    ENTRY(0x044C, "TL:"), ENTRY(0x0145, "ASN:"), ENTRY(0x0144, "ASF:"),
-    ENTRY(0x0C62, "SMO:"), ENTRY(0x14E6, "TE:"), ENTRY(0x0121, "SFP:"),
-    ENTRY(0x0122, "SFV:"), ENTRY(0x0C25, "DP:"), ENTRY(0x0C27, "DD:"),
-    ENTRY(0x0C26, "DI:"), ENTRY(0x0C2A, "DV:"), ENTRY(0x0C2B, "DF:"),
-    ENTRY(0x0C28, "DL:"), ENTRY(0x0250, "GP:"), ENTRY(0x0252, "GD:"),
-    ENTRY(0x0251, "GI:"), ENTRY(0x025A, "GV:"), ENTRY(0x0254, "GF:"),
-    ENTRY(0x0253, "GL:"), ENTRY(0x0255, "GPE:"), ENTRY(0x022E, "GSI:"),
-    ENTRY(0x0C32, "RTI:"), ENTRY(0x0256, "GIM:"), ENTRY(0x14E7, "TG:"),
-    ENTRY(0x0C68, "SCN:"), ENTRY(0x0164, "SCI:"), ENTRY(0x0170, "LN: "),
-    ENTRY(0x0171, "LF: "), ENTRY(0x010B, "SPS:"), ENTRY(0x0109, "SPT:"),
-    ENTRY(0x0C15, "SMA:"), ENTRY(0x024F, "GMA:"), ENTRY(0x0146, "CLP:"),
-    ENTRY(0x0147, "SYN:"), ENTRY(0x0C29, "SPE:"), ENTRY(0x0165, "SCH:"),
-    ENTRY(0x0C66, "SLS:"), ENTRY(0x026C, "VE: "), ENTRY(0x023E, "GTI:"),
-    ENTRY(0x14E8, "WA: "), ENTRY(0x0117, "SBT:"), ENTRY(0x0118, "SBP:"),
-    ENTRY(0x0119, "SBN:"), ENTRY(0x011B, "SBA:"), ENTRY(0x011C, "SBC:"),
-    ENTRY(0x016D, "SBF:"), ENTRY(0x0C16, "SB:"), ENTRY(0x0C2F, "SIM:"),
-    ENTRY(0x0258, "GJ:"), ENTRY(0x1013, "SJ:"), ENTRY(0x0F14, "SRA:"),
-    ENTRY(0x0559, "GRA:"), ENTRY(0x010A, "SPV:"), ENTRY(0x010C, "SPG:"),
-    ENTRY(0x14E9, "SL: "), ENTRY(0x0141, "AN: "), ENTRY(0x0140, "AF: "),
-    ENTRY(0x013C, "SOP:"), ENTRY(0x013D, "SOT:"), ENTRY(0x013B, "SOH:"),
-    ENTRY(0x0C38, "SST:"), ENTRY(0x0261, "GT: "), ENTRY(0x026E, "GOM:"),
-    ENTRY(0x14EA, "TZ: "), ENTRY(0x14EB, "TC: "), ENTRY(0x14EC, "CN: "),
-    ENTRY(0x14ED, "CF: "), ENTRY(0x14EE, "IV: "), ENTRY(0x14EF, "AB: "),
-    ENTRY(0x14F0, "WC: "), ENTRY(0x14F1, "WT: "), ENTRY(0x14F2, "DEP:"),
-    ENTRY(0x14F3, "FEN:"), ENTRY(0x14F6, "FEN:"),
+    ENTRY(0x011A, "UP:"),  ENTRY(0x0237, "TP:"),  ENTRY(0x0267, "GLS:"), ENTRY(0x024A, "TT:"),
+    ENTRY(0x0C5B, "MUP:"), ENTRY(0x0231, "TS:"),  ENTRY(0x0236, "GIP:"), ENTRY(0x1410, "MA:"),
+    ENTRY(0x0E11, "SV:"),  ENTRY(0x0249, "GMO:"), ENTRY(0x14E1, "MR:"),  ENTRY(0x14E2, "GH:"),
+    ENTRY(0x0236, "TX:"),  ENTRY(0x14E3, "WS:"),  ENTRY(0x0143, "MN:"),  ENTRY(0x0142, "MF:"),
+    ENTRY(0x14E4, "TV:"),  ENTRY(0x0133, "CLR:"), ENTRY(0x14E5, "ST:"),  ENTRY(0x0E12, "SA:"),
+    ENTRY(0x013F, "DH:"),  ENTRY(0x044B, "TY:"),  ENTRY(0x021D, "GPP:"), ENTRY(0x051E, "GPV:"),
+    ENTRY(0x0260, "TF:"),  ENTRY(0x0139, "RT:"),  ENTRY(0x0257, "GB:"),  ENTRY(0x0230, "GIR:"),
+    ENTRY(0x015C, "SAN:"), ENTRY(0x015D, "SAF:"), ENTRY(0x044C, "TL:"),  ENTRY(0x0145, "ASN:"),
+    ENTRY(0x0144, "ASF:"), ENTRY(0x0C62, "SMO:"), ENTRY(0x14E6, "TE:"),  ENTRY(0x0121, "SFP:"),
+    ENTRY(0x0122, "SFV:"), ENTRY(0x0C25, "DP:"),  ENTRY(0x0C27, "DD:"),  ENTRY(0x0C26, "DI:"),
+    ENTRY(0x0C2A, "DV:"),  ENTRY(0x0C2B, "DF:"),  ENTRY(0x0C28, "DL:"),  ENTRY(0x0250, "GP:"),
+    ENTRY(0x0252, "GD:"),  ENTRY(0x0251, "GI:"),  ENTRY(0x025A, "GV:"),  ENTRY(0x0254, "GF:"),
+    ENTRY(0x0253, "GL:"),  ENTRY(0x0255, "GPE:"), ENTRY(0x022E, "GSI:"), ENTRY(0x0C32, "RTI:"),
+    ENTRY(0x0256, "GIM:"), ENTRY(0x14E7, "TG:"),  ENTRY(0x0C68, "SCN:"), ENTRY(0x0164, "SCI:"),
+    ENTRY(0x0170, "LN: "), ENTRY(0x0171, "LF: "), ENTRY(0x010B, "SPS:"), ENTRY(0x0109, "SPT:"),
+    ENTRY(0x0C15, "SMA:"), ENTRY(0x024F, "GMA:"), ENTRY(0x0146, "CLP:"), ENTRY(0x0147, "SYN:"),
+    ENTRY(0x0C29, "SPE:"), ENTRY(0x0165, "SCH:"), ENTRY(0x0C66, "SLS:"), ENTRY(0x026C, "VE: "),
+    ENTRY(0x023E, "GTI:"), ENTRY(0x14E8, "WA: "), ENTRY(0x0117, "SBT:"), ENTRY(0x0118, "SBP:"),
+    ENTRY(0x0119, "SBN:"), ENTRY(0x011B, "SBA:"), ENTRY(0x011C, "SBC:"), ENTRY(0x016D, "SBF:"),
+    ENTRY(0x0C16, "SB:"),  ENTRY(0x0C2F, "SIM:"), ENTRY(0x0258, "GJ:"),  ENTRY(0x1013, "SJ:"),
+    ENTRY(0x0F14, "SRA:"), ENTRY(0x0559, "GRA:"), ENTRY(0x010A, "SPV:"), ENTRY(0x010C, "SPG:"),
+    ENTRY(0x14E9, "SL: "), ENTRY(0x0141, "AN: "), ENTRY(0x0140, "AF: "), ENTRY(0x013C, "SOP:"),
+    ENTRY(0x013D, "SOT:"), ENTRY(0x013B, "SOH:"), ENTRY(0x0C38, "SST:"), ENTRY(0x0261, "GT: "),
+    ENTRY(0x026E, "GOM:"), ENTRY(0x14EA, "TZ: "), ENTRY(0x14EB, "TC: "), ENTRY(0x14EC, "CN: "),
+    ENTRY(0x14ED, "CF: "), ENTRY(0x14EE, "IV: "), ENTRY(0x14EF, "AB: "), ENTRY(0x14F0, "WC: "),
+    ENTRY(0x14F1, "WT: "), ENTRY(0x14F2, "DEP:"), ENTRY(0x14F3, "FEN:"), ENTRY(0x14F6, "FEN:"),
 };
 
 enum { kMrRow = 10, kLineSize = 24, kReportSize = 256, kWatchRounds = 1500 };

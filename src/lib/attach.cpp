@@ -4,6 +4,8 @@
 
 namespace {
 
-__attribute__((constructor)) void on_library_load() { tx390::library_attach(); }
+__attribute__((constructor)) void on_library_load() {
+    tx390::library_attach();
+}
 
 }  // namespace

@@ -42,7 +42,6 @@ inline constexpr VectorStyle kVelocityOnlyStyle{.extended = false,
                                                 .zero_test_first = false,
                                                 .closing_mask = 3};
 
-
 // Path length sqrt(d1^2 + d2^2), computed in the style's precision; the distances are converted
 // before squaring, so no integer overflow.
 long double path_length(const VectorStyle& style, int32_t d1, int32_t d2);

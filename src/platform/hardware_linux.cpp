@@ -25,11 +25,12 @@ bool g_told = false;
 void tell_once(int err) {
     if (g_told) return;
     g_told = true;
-    std::fprintf(stderr,
-                 "tx390: no access to the board's I/O ports (%s); running as a board that is "
-                 "absent. Run with the privilege for ioperm, or set TX390_BUS=sim for the simulated "
-                 "board.\n",
-                 std::strerror(err));
+    std::fprintf(
+        stderr,
+        "tx390: no access to the board's I/O ports (%s); running as a board that is "
+        "absent. Run with the privilege for ioperm, or set TX390_BUS=sim for the simulated "
+        "board.\n",
+        std::strerror(err));
 }
 
 #ifdef TX390_HAVE_PORT_IO
@@ -45,13 +46,19 @@ void request_ports(uint16_t base) {
     }
 }
 
-uint8_t hw_in(uint16_t port) { return g_access ? inb(port) : 0xFF; }
+uint8_t hw_in(uint16_t port) {
+    return g_access ? inb(port) : 0xFF;
+}
 void hw_out(uint16_t port, uint8_t value) {
     if (g_access) outb(value, port);
 }
 #else
-void request_ports(uint16_t) { tell_once(ENOSYS); }
-uint8_t hw_in(uint16_t) { return 0xFF; }
+void request_ports(uint16_t) {
+    tell_once(ENOSYS);
+}
+uint8_t hw_in(uint16_t) {
+    return 0xFF;
+}
 void hw_out(uint16_t, uint8_t) {}
 #endif
 

@@ -12,10 +12,14 @@ namespace {
 
 std::atomic<int> g_cancel{0};
 
-uint8_t absent_in(uint16_t) { return 0xFF; }
+uint8_t absent_in(uint16_t) {
+    return 0xFF;
+}
 void absent_out(uint16_t, uint8_t) {}
 void no_pump() {}
-int no_escape() { return 0; }
+int no_escape() {
+    return 0;
+}
 
 uint32_t monotonic_ms() {
     // CLOCK_MONOTONIC, not the coarse clock, whose step of several ms would stretch short waits.
@@ -28,7 +32,7 @@ uint32_t monotonic_ms() {
 // Constant-initialised: the load-time constructor may run before this file's dynamic
 // initialisers, which would otherwise reset the backend it has just chosen.
 constexpr Backend kAbsent{absent_in, absent_out, monotonic_ms, no_pump, no_escape, nullptr};
-constinit Backend g_inner = kAbsent;  // the chosen backend without the cancel flag
+constinit Backend g_inner = kAbsent;    // the chosen backend without the cancel flag
 constinit Backend g_backend = kAbsent;  // what the library calls
 
 int escape_with_cancel() {
@@ -46,18 +50,26 @@ void set_backend(const Backend& b) {
 
 }  // namespace
 
-const Backend& backend() { return g_backend; }
+const Backend& backend() {
+    return g_backend;
+}
 
 void install_backend(const Backend& b) {
     g_cancel.store(0);
     set_backend(b);
 }
 
-void raise_cancel() { g_cancel.store(1, std::memory_order_release); }
+void raise_cancel() {
+    g_cancel.store(1, std::memory_order_release);
+}
 
-Backend absent_backend() { return kAbsent; }
+Backend absent_backend() {
+    return kAbsent;
+}
 
-const char* config_variable(const char* name) { return secure_getenv(name); }
+const char* config_variable(const char* name) {
+    return secure_getenv(name);
+}
 
 void select_backend() {
     Backend chosen = absent_backend();
@@ -66,12 +78,15 @@ void select_backend() {
         chosen = hardware_backend();
     } else if (std::strcmp(bus, "sim") == 0) {
         if (!simulated_backend(chosen)) {
-            std::fprintf(stderr, "tx390: TX390_BUS=sim but the simulated board could not be "
-                                 "loaded; running as a board that is absent\n");
+            std::fprintf(stderr,
+                         "tx390: TX390_BUS=sim but the simulated board could not be "
+                         "loaded; running as a board that is absent\n");
         }
     } else if (std::strcmp(bus, "none") != 0) {
-        std::fprintf(stderr, "tx390: unknown TX390_BUS value \"%s\" (hw, sim, none); running as "
-                             "a board that is absent\n", bus);
+        std::fprintf(stderr,
+                     "tx390: unknown TX390_BUS value \"%s\" (hw, sim, none); running as "
+                     "a board that is absent\n",
+                     bus);
     }
     const char* trace = config_variable("TX390_TRACE");
     if (trace != nullptr && *trace != '\0') chosen = traced_backend(chosen, trace);

@@ -43,15 +43,25 @@ void expect_ready() {
     if (!wait_ready()) set_error(10);
 }
 
-uint8_t board_status() { return port_in(state().CommandPort); }
+uint8_t board_status() {
+    return port_in(state().CommandPort);
+}
 
-void set_error(uint8_t code) { state().ErrorStatus = code; }
+void set_error(uint8_t code) {
+    state().ErrorStatus = code;
+}
 
 }  // namespace tx390
 
 using namespace tx390;
 
 // The same read is exported under the name of each generation; the export list picks one.
-extern "C" int32_t AXDRV_CALL get_BoardStatus() { return board_status(); }
-extern "C" int32_t AXDRV_CALL StatusBoard() { return board_status(); }
-extern "C" int32_t AXDRV_CALL get_ErrorStatus() { return state().ErrorStatus; }
+extern "C" int32_t AXDRV_CALL get_BoardStatus() {
+    return board_status();
+}
+extern "C" int32_t AXDRV_CALL StatusBoard() {
+    return board_status();
+}
+extern "C" int32_t AXDRV_CALL get_ErrorStatus() {
+    return state().ErrorStatus;
+}

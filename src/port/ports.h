@@ -11,10 +11,18 @@ namespace tx390 {
 inline constexpr int kReadyPollLimit = 5000;
 inline constexpr uint8_t kReadyBit = 0x80;
 
-inline uint8_t port_in(uint16_t port) { return platform::backend().port_in(port); }
-inline void port_out(uint16_t port, uint8_t value) { platform::backend().port_out(port, value); }
-inline uint32_t ticks_ms() { return platform::backend().ticks_ms(); }
-inline int escape_pressed() { return platform::backend().escape_state(); }
+inline uint8_t port_in(uint16_t port) {
+    return platform::backend().port_in(port);
+}
+inline void port_out(uint16_t port, uint8_t value) {
+    platform::backend().port_out(port, value);
+}
+inline uint32_t ticks_ms() {
+    return platform::backend().ticks_ms();
+}
+inline int escape_pressed() {
+    return platform::backend().escape_state();
+}
 
 // Busy wait that ends at the first tick reading more than n ms after the start.
 void delay_ms(int32_t n);

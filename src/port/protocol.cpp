@@ -104,6 +104,10 @@ extern "C" void AXDRV_CALL setQMC(int32_t opcode, int32_t value) {
     set_qmc(static_cast<uint8_t>(opcode), value);
 }
 
-extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) { return get_qmc(static_cast<uint8_t>(opcode)); }
+extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) {
+    return get_qmc(static_cast<uint8_t>(opcode));
+}
 
-extern "C" void AXDRV_CALL axis_select(int32_t axis) { select_axis(static_cast<uint8_t>(axis)); }
+extern "C" void AXDRV_CALL axis_select(int32_t axis) {
+    select_axis(static_cast<uint8_t>(axis));
+}

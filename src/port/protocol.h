@@ -18,7 +18,7 @@ constexpr std::array<CommandShape, 256> make_command_shapes() {
     for (int op : {16, 17, 18, 19, 20, 22, 77}) s[op] = CommandShape::TwoWord;
     for (int op : {6, 21, 37, 38, 39, 40, 41, 42, 43, 47, 50, 56, 91, 98, 102, 104})
         s[op] = CommandShape::OneWord;
-    for (int op : {9,  10, 11, 12, 23, 24, 25, 26, 27, 28, 33, 34, 51, 57, 59, 60,
+    for (int op : {9,  10, 11, 12, 23, 24, 25, 26, 27, 28, 33, 34,  51,  57,  59,  60,
                    63, 64, 65, 66, 67, 68, 69, 70, 71, 92, 93, 100, 101, 109, 112, 113})
         s[op] = CommandShape::Bare;
     if constexpr (kGeneration == Generation::A) {

@@ -14,7 +14,7 @@
 namespace tx390::test {
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     LibraryTest() { reset_state(); }
     ~LibraryTest() override { reset_state(); }
 

@@ -1,5 +1,7 @@
 #include "scripted_bus.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <sstream>
 
 #include "platform/platform.h"
@@ -17,26 +19,18 @@ const char* port_name(Port p) {
 
 }  // namespace
 
+static bool listed(int opcode, std::initializer_list<int> opcodes) {
+    return std::find(opcodes.begin(), opcodes.end(), opcode) != opcodes.end();
+}
+
 int command_words(int opcode) {
-    switch (opcode) {
-        case 16: case 17: case 18: case 19: case 20: case 22: case 77:
-            return 2;
-        case 6: case 21: case 37: case 38: case 39: case 40: case 41: case 42: case 43:
-        case 47: case 50: case 56: case 91: case 98: case 102: case 104:
-            return 1;
-        default:
-            return 0;
-    }
+    if (listed(opcode, {16, 17, 18, 19, 20, 22, 77})) return 2;
+    if (listed(opcode, {6, 21, 37, 38, 39, 40, 41, 42, 43, 47, 50, 56, 91, 98, 102, 104})) return 1;
+    return 0;
 }
 
 int reply_words(int opcode) {
-    switch (opcode) {
-        case 29: case 30: case 54: case 55: case 62: case 74: case 75: case 76: case 87:
-        case 88: case 89:
-            return 2;
-        default:
-            return 1;
-    }
+    return listed(opcode, {29, 30, 54, 55, 62, 74, 75, 76, 87, 88, 89}) ? 2 : 1;
 }
 
 Script& Script::ready(int count, std::string note) {
@@ -164,8 +158,8 @@ bool ScriptedBus::check(bool out, uint16_t port, uint8_t value, uint8_t* served)
         return false;
     }
     const Step& want = expected_[position_];
-    const bool same = want.out == out && offset <= 3 && want.port == actual.port &&
-                      (!out || want.value == value);
+    const bool same =
+        want.out == out && offset <= 3 && want.port == actual.port && (!out || want.value == value);
     if (!same) {
         o << "access #" << actual_.size() << " differs\n  expected: " << describe(want)
           << "\n  actual:   " << describe(actual);
@@ -184,7 +178,9 @@ uint8_t ScriptedBus::on_in(uint16_t port) {
     return v;
 }
 
-void ScriptedBus::on_out(uint16_t port, uint8_t value) { check(true, port, value, nullptr); }
+void ScriptedBus::on_out(uint16_t port, uint8_t value) {
+    check(true, port, value, nullptr);
+}
 
 ::testing::AssertionResult ScriptedBus::finished() const {
     if (!failure_ && position_ == expected_.size()) return ::testing::AssertionSuccess();

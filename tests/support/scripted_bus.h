@@ -29,7 +29,7 @@ int command_words(int opcode);
 int reply_words(int opcode);
 
 class Script {
-public:
+  public:
     Script& ready(int count = 1, std::string note = "ready poll");
     Script& not_ready(int count, std::string note = "not ready");
     Script& status(uint8_t value, std::string note = "status read");
@@ -47,12 +47,12 @@ public:
 
     const std::vector<Step>& steps() const { return steps_; }
 
-private:
+  private:
     std::vector<Step> steps_;
 };
 
 class ScriptedBus {
-public:
+  public:
     explicit ScriptedBus(uint16_t base = 528);
     ~ScriptedBus();
     ScriptedBus(const ScriptedBus&) = delete;
@@ -79,7 +79,7 @@ public:
     int on_escape();
     void on_pump() { ++pumps_; }
 
-private:
+  private:
     bool check(bool out, uint16_t port, uint8_t value, uint8_t* served);
     std::string describe(const Step& s) const;
 

@@ -1,5 +1,6 @@
 // Board detection, initialisation and the load-time axis count.
 #include "board/board.h"
+
 #include "generation.h"
 #include "library_fixture.h"
 

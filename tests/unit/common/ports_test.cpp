@@ -1,6 +1,7 @@
 // Port access, the two waits and the ready handshake.
-#include "library_fixture.h"
 #include "port/ports.h"
+
+#include "library_fixture.h"
 
 namespace tx390::test {
 namespace {
