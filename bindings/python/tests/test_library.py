@@ -1,0 +1,167 @@
+"""Loading the libraries: the export table against the built libraries and their export lists,
+where a library is looked for, what is refused, and the command record's layout."""
+
+import ctypes
+import itertools
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+import tx390
+from simboard import LIBRARY_DIR
+
+SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
+EXPORT_LISTS = SOURCE_ROOT / "src" / "exports"
+PACKAGE_DIR = pathlib.Path(tx390.__file__).resolve().parents[1]
+LINUX_EXTRAS = {"axdrv_cancel"}
+
+
+def library(generation):
+    return os.path.join(LIBRARY_DIR, tx390.library_file_name(generation))
+
+
+def read_export_list(generation):
+    """{name: argument bytes} of src/exports/axdrv_<gen>.exports."""
+    rows = {}
+    for line in (EXPORT_LISTS / f"axdrv_{generation}.exports").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            _, name, argument_bytes = line.split()
+            rows[name] = int(argument_bytes)
+    return rows
+
+
+def argument_bytes(argtypes):
+    # Every argument is a 32-bit slot on the 32-bit platform the list counts for; the command
+    # record fills two.
+    return sum(8 if t is tx390.CommandEntry else 4 for t in argtypes)
+
+
+class TestExportTable:
+    @pytest.mark.skipif(not EXPORT_LISTS.is_dir(), reason="the source tree's export lists")
+    def test_names_and_argument_sizes_are_those_of_the_export_list(self, generation):
+        table = tx390.exports(generation)
+        listed = read_export_list(generation)
+        assert set(table) - LINUX_EXTRAS == set(listed)
+        sizes = {name: argument_bytes(table[name][1]) for name in listed}
+        assert sizes == listed
+
+    @pytest.mark.skipif(shutil.which("nm") is None, reason="needs nm")
+    def test_is_exactly_the_dynamic_symbols_of_the_built_library(self, generation):
+        out = subprocess.run(
+            ["nm", "-D", "--defined-only", library(generation)],
+            check=True,
+            capture_output=True,
+            text=True,
+        ).stdout
+        # "<address> <type> <name>[@version]"; version nodes (type A) are no symbols.
+        names = {
+            fields[2].split("@")[0]
+            for fields in (line.split() for line in out.splitlines())
+            if len(fields) == 3 and fields[1] != "A"
+        }
+        assert names == set(tx390.exports(generation))
+
+    def test_every_name_is_found_exactly_where_the_table_says(self, generation):
+        lib = ctypes.CDLL(library(generation))
+        table = tx390.exports(generation)
+        for generation_of_name in tx390.GENERATIONS:
+            for name in tx390.exports(generation_of_name):
+                assert hasattr(lib, name) == (name in table), name
+
+    @pytest.mark.parametrize(
+        "generation, method, args",
+        [
+            ("b", "init_stage", (1, 1)),
+            ("b", "set_pid", (1, 1, 1, 1)),
+            ("b", "digital_in", ()),
+            ("b", "limits", ()),
+            ("a", "velocity", (1,)),
+            ("a", "reference", (1,)),
+            ("a", "find_edge", (1,)),
+            ("a", "set_velocity", (1, 5)),
+        ],
+    )
+    def test_a_call_the_generation_lacks_raises_unsupported(self, generation, method, args):
+        board = tx390.Board(generation)
+        with pytest.raises(tx390.UnsupportedError, match=f"axdrv_{generation} does not export"):
+            getattr(board, method)(*args)
+
+
+class TestLoading:
+    def test_a_directory_a_file_or_the_environment_finds_the_same_library(self):
+        by_directory = tx390.Board("b", LIBRARY_DIR)
+        by_file = tx390.Board("b", pathlib.Path(library("b")))
+        by_environment = tx390.Board("b")
+        assert by_directory.library_path == by_file.library_path == library("b")
+        assert by_environment.library_path == library("b")
+        assert by_directory.lib is by_file.lib is by_environment.lib
+
+    def test_without_a_directory_the_loader_searches(self):
+        env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR), LD_LIBRARY_PATH=LIBRARY_DIR)
+        env.pop("TX390_LIBRARY_DIR")
+        code = "import tx390; b = tx390.Board('a'); print(b.library_path, b.installed())"
+        out = subprocess.run(
+            [sys.executable, "-c", code], env=env, check=True, capture_output=True, text=True
+        ).stdout
+        assert out.split() == ["libaxdrv_a.so", "True"]
+
+    def test_a_missing_library_is_refused(self):
+        with pytest.raises(tx390.LibraryError, match="cannot load axdrv_c from '/nonexistent"):
+            tx390.Board("c", "/nonexistent/libaxdrv_c.so")
+
+    @pytest.mark.parametrize("generation, other", itertools.permutations(tx390.GENERATIONS, 2))
+    def test_another_generations_library_is_refused(self, generation, other):
+        with pytest.raises(tx390.LibraryError, match=f"not an axdrv_{generation} library"):
+            tx390.Board(generation, library(other))
+
+    def test_an_unknown_generation_is_refused(self):
+        with pytest.raises(ValueError, match="unknown generation 'd'"):
+            tx390.Board("d")
+
+    @pytest.mark.parametrize("generation", tx390.GENERATIONS)
+    def test_an_absent_board_is_not_installed(self, generation):
+        # The bus is chosen when the library loads, so this runs in a process of its own.
+        env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR), TX390_BUS="none")
+        code = f"import tx390; print(tx390.Board({generation!r}).installed())"
+        out = subprocess.run(
+            [sys.executable, "-c", code], env=env, check=True, capture_output=True, text=True
+        ).stdout
+        assert out.strip() == "False"
+
+
+class TestCommandEntry:
+    def test_is_the_eight_byte_record_of_the_library(self):
+        assert ctypes.sizeof(tx390.CommandEntry) == 8
+        assert tx390.CommandEntry.NameLength.offset == 2
+        assert tx390.CommandEntry.Name.offset == 3
+
+    @pytest.mark.parametrize(
+        "code, name, raw",
+        [
+            (0x0237, "TP:", b"\x37\x02\x03TP:\0\0"),
+            (0x14F7, b"SIL:", b"\xf7\x14\x04SIL:\0"),
+            (0x0139, "RT: ", b"\x39\x01\x04RT: \0"),
+            (0xFFFF, "", b"\xff\xff\x00\0\0\0\0\0"),
+        ],
+    )
+    def test_holds_code_little_endian_then_the_length_prefixed_name(self, code, name, raw):
+        assert bytes(tx390.make_entry(code, name)) == raw
+
+    @pytest.mark.parametrize(
+        "code, name, error",
+        [
+            (0x10000, "TP:", ValueError),
+            (-1, "TP:", ValueError),
+            (0x0237, "TOOLONG", ValueError),
+            (0x0237, "T\0P", ValueError),
+            (0x0237, 5, TypeError),
+            ("0x0237", "TP:", TypeError),
+        ],
+    )
+    def test_refuses_what_does_not_fit(self, code, name, error):
+        with pytest.raises(error):
+            tx390.make_entry(code, name)

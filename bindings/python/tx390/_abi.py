@@ -1,0 +1,104 @@
+"""The C interface of the three library generations (Linux builds), as ctypes sees it.
+
+This is the one place that lists what each generation exports and how each function is called;
+the loader declares exactly these prototypes and nothing else.
+"""
+
+import ctypes
+
+__all__ = ["CommandEntry", "GENERATIONS", "exports", "library_file_name"]
+
+GENERATIONS = ("c", "b", "a")
+
+_I32 = ctypes.c_int32
+_ALL = "cba"
+
+
+class CommandEntry(ctypes.Structure):
+    """One 8-byte command table row: Code (class byte high, opcode low), then a length-prefixed
+    name of up to five characters that is not zero-terminated."""
+
+    _pack_ = 1
+    _layout_ = "ms"  # keeps newer Pythons from warning about _pack_; older ones ignore it
+    _fields_ = [
+        ("Code", ctypes.c_uint16),
+        ("NameLength", ctypes.c_uint8),
+        ("Name", ctypes.c_char * 5),
+    ]
+
+
+assert ctypes.sizeof(CommandEntry) == 8, "CommandEntry must be the library's 8-byte record"
+
+# name, generations that export it, result type, argument types.
+# Every argument is a 32-bit slot; the record of `execute` fills two of them.
+_ROWS = (
+    ("get_BoardStatus", "c", _I32, ()),
+    ("StatusBoard", "ba", _I32, ()),
+    ("get_ErrorStatus", "cb", _I32, ()),
+    ("setQMC", _ALL, None, (_I32, _I32)),
+    ("getQMC", _ALL, _I32, (_I32,)),
+    ("axis_select", _ALL, None, (_I32,)),
+    ("Set_BaseAddress", _ALL, None, (_I32,)),
+    ("Axis_Installed", _ALL, _I32, ()),
+    ("Board_Installed", _ALL, _I32, ()),
+    ("InitBoard", _ALL, _I32, (_I32,)),
+    ("InitAxis", _ALL, None, (_I32,)),
+    ("Init_LS", _ALL, None, (_I32, _I32, _I32, _I32)),
+    ("autodetect", _ALL, _I32, ()),
+    ("InitStage", "c", None, (_I32, _I32)),
+    ("execute", _ALL, None, (_I32, CommandEntry, _I32, ctypes.c_char_p)),
+    ("translate", _ALL, None, (ctypes.c_char_p, ctypes.c_char_p)),
+    ("get_pos", _ALL, _I32, (_I32,)),
+    ("set_pos", _ALL, None, (_I32, _I32)),
+    ("get_PosErr", _ALL, _I32, (_I32,)),
+    ("get_stat", _ALL, _I32, (_I32,)),
+    ("get_pos4", _ALL, None, (ctypes.POINTER(_I32),)),
+    ("get_v", "cb", _I32, (_I32,)),
+    ("get_RefSignal", "cb", _I32, (_I32,)),
+    ("MoveA", _ALL, None, (_I32, _I32)),
+    ("MoveR", _ALL, None, (_I32, _I32)),
+    ("MoveA_12", _ALL, None, (_I32, _I32)),
+    ("MoveA_123", _ALL, None, (_I32, _I32, _I32)),
+    ("MoveR_12", _ALL, None, (_I32, _I32)),
+    ("MoveR_123", _ALL, None, (_I32, _I32, _I32)),
+    # axis1, axis2, position1, position2, velocity, acceleration
+    ("VectorA", "c", None, (_I32,) * 6),
+    ("VectorR", "c", None, (_I32,) * 6),
+    # the 400 generation shares out the velocity only
+    ("VectorA", "b", None, (_I32,) * 5),
+    ("VectorR", "b", None, (_I32,) * 5),
+    # velocity, position1, position2 of axes 1 and 2
+    ("VectorA_12", "a", None, (_I32,) * 3),
+    ("VectorR_12", "a", None, (_I32,) * 3),
+    ("moving", _ALL, _I32, (_I32,)),
+    ("WaitStop", _ALL, _I32, (_I32,)),
+    ("AutoFindEdge", "cb", None, (_I32, _I32)),
+    ("set_pid", "c", None, (_I32, _I32, _I32, _I32)),
+    ("set_vel", "c", None, (_I32, _I32)),
+    ("set_acc", "c", None, (_I32, _I32)),
+    ("set_Amplifier", "c", _I32, (_I32,)),
+    ("get_Limit", "c", _I32, ()),
+    ("get_LimitAxis", "c", _I32, (_I32,)),
+    ("get_DIN", "c", _I32, ()),
+    ("set_DOUT", "c", None, (_I32,)),
+)
+
+# The Linux builds add the cancel request that stands in for the Escape key.
+_LINUX_ROWS = (("axdrv_cancel", _ALL, None, ()),)
+
+
+def _rows():
+    return _ROWS + _LINUX_ROWS
+
+
+def exports(generation):
+    """{name: (result type, argument types)} of every function the generation exports."""
+    if generation not in GENERATIONS:
+        raise ValueError(
+            f"unknown generation {generation!r}: choose one of {', '.join(GENERATIONS)}"
+        )
+    return {name: (result, args) for name, gens, result, args in _rows() if generation in gens}
+
+
+def library_file_name(generation):
+    return f"libaxdrv_{generation}.so"
