@@ -127,6 +127,7 @@ ScriptedBus::~ScriptedBus() {
 void ScriptedBus::expect(const Script& script) {
     expected_ = script.steps();
     actual_.clear();
+    actual_times_.clear();
     position_ = 0;
     failure_.reset();
 }
@@ -150,6 +151,7 @@ bool ScriptedBus::check(bool out, uint16_t port, uint8_t value, uint8_t* served)
     const auto offset = static_cast<uint16_t>(port - base_);
     const Step actual{out, static_cast<Port>(offset & 3), value, offset > 3 ? "foreign port" : ""};
     actual_.push_back(actual);
+    actual_times_.push_back(now_);
     if (failure_) return false;
     std::ostringstream o;
     if (position_ >= expected_.size()) {
@@ -180,6 +182,17 @@ uint8_t ScriptedBus::on_in(uint16_t port) {
 
 void ScriptedBus::on_out(uint16_t port, uint8_t value) {
     check(true, port, value, nullptr);
+}
+
+std::vector<uint32_t> ScriptedBus::times(bool out, Port port, std::optional<uint8_t> value) const {
+    std::vector<uint32_t> t;
+    for (std::size_t i = 0; i < actual_.size(); ++i) {
+        const Step& a = actual_[i];
+        if (a.out == out && a.port == port && (!value || a.value == *value)) {
+            t.push_back(actual_times_[i]);
+        }
+    }
+    return t;
 }
 
 ::testing::AssertionResult ScriptedBus::finished() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ class ScriptedBus {
     // Success when every access matched and the whole script was used.
     ::testing::AssertionResult finished() const;
     const std::vector<Step>& actual() const { return actual_; }
+    // The clock readings at which the matching accesses happened, in order.
+    std::vector<uint32_t> times(bool out, Port port, std::optional<uint8_t> value = {}) const;
+
+    // Run on every pass of the message pump (a window procedure calling in during a wait) and on
+    // every reading of the clock (a cancel raised asynchronously while a wait runs).
+    std::function<void()> pump_hook;
+    std::function<void()> tick_hook;
     uint32_t now() const { return now_; }
     void set_now(uint32_t t) { now_ = t; }
     int pumps() const { return pumps_; }
@@ -75,9 +83,16 @@ class ScriptedBus {
     // Backend entry points.
     uint8_t on_in(uint16_t port);
     void on_out(uint16_t port, uint8_t value);
-    uint32_t on_ticks() { return now_++; }
+    uint32_t on_ticks() {
+        const uint32_t t = now_++;
+        if (tick_hook) tick_hook();
+        return t;
+    }
     int on_escape();
-    void on_pump() { ++pumps_; }
+    void on_pump() {
+        ++pumps_;
+        if (pump_hook) pump_hook();
+    }
 
   private:
     bool check(bool out, uint16_t port, uint8_t value, uint8_t* served);
@@ -86,6 +101,7 @@ class ScriptedBus {
     uint16_t base_;
     std::vector<Step> expected_;
     std::vector<Step> actual_;
+    std::vector<uint32_t> actual_times_;
     std::size_t position_ = 0;
     std::optional<std::string> failure_;
     uint32_t now_ = 1000;

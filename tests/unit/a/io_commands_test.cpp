@@ -15,40 +15,12 @@
 namespace tx390::test {
 namespace {
 
-// The scripted bus behind a backend that notes the clock at every port access, so that a test
-// can see where the pauses fall; on_tick runs at every clock reading.
+// The scripted bus with the clock of every access, so that a test can see where the pauses
+// fall; on_tick runs at every clock reading.
 class TimedTest : public LibraryTest {
   protected:
-    TimedTest() {
-        current_ = this;
-        platform::Backend b{};
-        b.port_in = [](uint16_t p) {
-            const uint8_t v = current_->bus.on_in(p);
-            current_->note(false, p, v);
-            return v;
-        };
-        b.port_out = [](uint16_t p, uint8_t v) {
-            current_->note(true, p, v);
-            current_->bus.on_out(p, v);
-        };
-        b.ticks_ms = [] {
-            const uint32_t t = current_->bus.on_ticks();
-            if (current_->on_tick) current_->on_tick();
-            return t;
-        };
-        b.pump_once = [] { current_->bus.on_pump(); };
-        b.escape_state = [] { return current_->bus.on_escape(); };
-        platform::install_backend(b);
-    }
-    ~TimedTest() override { current_ = nullptr; }
-
-    // The clock readings of the writes (or reads) of a port, optionally of one value, in order.
     std::vector<uint32_t> times(bool out, Port port, std::optional<uint8_t> value = {}) const {
-        std::vector<uint32_t> t;
-        for (const Access& a : log_) {
-            if (a.out == out && a.port == port && (!value || a.value == *value)) t.push_back(a.at);
-        }
-        return t;
+        return bus.times(out, port, value);
     }
 
     // A delay_ms (ms) between two accesses: it ends at the first reading more than ms after its
@@ -57,21 +29,7 @@ class TimedTest : public LibraryTest {
         EXPECT_EQ(to - from, static_cast<uint32_t>(ms + 2));
     }
 
-    std::function<void()> on_tick;
-
-  private:
-    struct Access {
-        bool out;
-        Port port;
-        uint8_t value;
-        uint32_t at;
-    };
-    void note(bool out, uint16_t port, uint8_t value) {
-        log_.push_back({out, static_cast<Port>((port - 528) & 3), value, bus.now()});
-    }
-
-    static inline TimedTest* current_ = nullptr;
-    std::vector<Access> log_;
+    std::function<void()>& on_tick = bus.tick_hook;
 };
 
 std::string bits(uint8_t byte) {

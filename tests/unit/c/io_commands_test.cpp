@@ -12,53 +12,12 @@
 namespace tx390::test {
 namespace {
 
-// One port access with the bus clock at the moment it happened.
-struct Access {
-    bool out;
-    Port port;
-    uint8_t value;
-    uint32_t at;
-};
-
-// The scripted bus behind a thin backend of the test's own, which notes when every access
-// happened and lets a test act from inside the waits: a window procedure run by the message
-// pump, or a cancel raised asynchronously while the clock runs.
+// The scripted bus with the clock of every access, and hooks to act from inside the waits: a
+// window procedure run by the message pump, or a cancel raised while the clock runs.
 class IoTest : public LibraryTest {
   protected:
-    IoTest() {
-        current_ = this;
-        platform::Backend b{};
-        b.port_in = [](uint16_t p) {
-            const uint8_t v = current_->bus.on_in(p);
-            current_->note(false, p, v);
-            return v;
-        };
-        b.port_out = [](uint16_t p, uint8_t v) {
-            current_->note(true, p, v);
-            current_->bus.on_out(p, v);
-        };
-        b.ticks_ms = [] {
-            const uint32_t t = current_->bus.on_ticks();
-            if (current_->on_tick) current_->on_tick();
-            return t;
-        };
-        b.pump_once = [] {
-            current_->bus.on_pump();
-            if (current_->window_procedure) current_->window_procedure();
-        };
-        b.escape_state = [] { return current_->bus.on_escape(); };
-        b.ports_changed = nullptr;
-        platform::install_backend(b);
-    }
-    ~IoTest() override { current_ = nullptr; }
-
-    // The clock readings of the accesses that match, in order.
     std::vector<uint32_t> times(bool out, Port port, std::optional<uint8_t> value = {}) const {
-        std::vector<uint32_t> t;
-        for (const Access& a : log_) {
-            if (a.out == out && a.port == port && (!value || a.value == *value)) t.push_back(a.at);
-        }
-        return t;
+        return bus.times(out, port, value);
     }
 
     // The pause between two accesses was a delay of ms: it ends at the first tick reading more
@@ -68,16 +27,8 @@ class IoTest : public LibraryTest {
         EXPECT_LE(to - from, static_cast<uint32_t>(ms + 2));
     }
 
-    std::function<void()> window_procedure;  // run on every pass of the message pump
-    std::function<void()> on_tick;           // run on every reading of the clock
-
-  private:
-    void note(bool out, uint16_t port, uint8_t value) {
-        log_.push_back({out, static_cast<Port>((port - 528) & 3), value, bus.now()});
-    }
-
-    static inline IoTest* current_ = nullptr;
-    std::vector<Access> log_;
+    std::function<void()>& window_procedure = bus.pump_hook;  // every pass of the message pump
+    std::function<void()>& on_tick = bus.tick_hook;           // every reading of the clock
 };
 
 constexpr int kNoAxisNamed = 255;

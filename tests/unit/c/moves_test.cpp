@@ -322,21 +322,14 @@ class CancelTest : public LibraryTest {
         action.sa_handler = cancel_on_signal;
         sigemptyset(&action.sa_mask);
         sigaction(SIGUSR1, &action, &previous_);
-        // The scripted bus, with a message pump that raises the signal once the wait has made
-        // the given number of Escape queries.
-        platform::Backend b{};
-        b.port_in = [](uint16_t p) { return g_bus->on_in(p); };
-        b.port_out = [](uint16_t p, uint8_t v) { g_bus->on_out(p, v); };
-        b.ticks_ms = [] { return g_bus->on_ticks(); };
-        b.pump_once = [] {
-            g_bus->on_pump();
+        // A message pump that raises the signal once the wait has made the given number of
+        // Escape queries.
+        bus.pump_hook = [] {
             if (g_raise_after_queries > 0 && g_bus->escape_queries() == g_raise_after_queries) {
                 g_raise_after_queries = 0;
                 std::raise(SIGUSR1);
             }
         };
-        b.escape_state = [] { return g_bus->on_escape(); };
-        platform::install_backend(b);
     }
     ~CancelTest() override {
         sigaction(SIGUSR1, &previous_, nullptr);
