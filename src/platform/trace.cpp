@@ -84,6 +84,10 @@ void flush_trace() {
 }
 
 Backend traced_backend(const Backend& inner, const char* path) {
+    if (g_file != nullptr) {
+        flush_trace();
+        std::fclose(g_file);
+    }
     g_file = std::fopen(path, "a");
     if (g_file == nullptr) {
         std::perror("tx390: cannot open the TX390_TRACE file");
