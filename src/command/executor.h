@@ -33,17 +33,26 @@ void execute_into(uint8_t axis, const CommandEntry& entry, int32_t value, char* 
 // A nested run for one step of a command, reporting into the outer run's scratch area.
 void run_nested(Command& outer, uint8_t axis, const CommandEntry& entry, int32_t value);
 
-// Single-or-all pattern: axis a alone, or axes 1 to InstalledAxes when a is 0; each axis is
-// selected only when the cache does not name it.
+// The axes of the single-or-all pattern, in order, without any select: for the commands whose
+// steps select (or must not select) themselves.
 template <typename Each>
-void for_single_or_all(const Command& c, Each each) {
+void for_single_or_all_axes(const Command& c, Each each) {
     uint8_t i = c.a == 0 ? 1 : c.a;
     while (true) {
-        select_if_needed(i);
         each(i);
         if (c.a != 0 || i >= state().InstalledAxes) break;
         ++i;
     }
+}
+
+// Single-or-all pattern: axis a alone, or axes 1 to InstalledAxes when a is 0; each axis is
+// selected only when the cache does not name it.
+template <typename Each>
+void for_single_or_all(const Command& c, Each each) {
+    for_single_or_all_axes(c, [&](uint8_t i) {
+        select_if_needed(i);
+        each(i);
+    });
 }
 
 // Split pattern: all installed axes in a counting loop with unconditional selects and then

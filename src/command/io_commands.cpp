@@ -58,21 +58,10 @@ uint8_t brake_bits() {
     }
 }
 
-// The single-or-all axes without a select of their own: the wait selects inside every poll,
-// after the pause in which a window procedure may have selected another axis.
-template <typename Each>
-void for_each_addressed_axis(const Command& c, Each each) {
-    uint8_t i = c.a == 0 ? 1 : c.a;
-    while (true) {
-        each(i);
-        if (c.a != 0 || i >= state().InstalledAxes) break;
-        ++i;
-    }
-}
-
-// Polls without a time limit or cancel key until the position and the target agree.
+// Polls without a time limit or cancel key until the position and the target agree. Each poll
+// selects after its pause, in which a window procedure may have selected another axis.
 void wait_target_reached(Command& c) {
-    for_each_addressed_axis(c, [&](uint8_t i) {
+    for_single_or_all_axes(c, [&](uint8_t i) {
         while (true) {
             delay_pump(kTargetReachedPollMs);
             select_if_needed(i);

@@ -43,18 +43,6 @@ void append_entry(Command& c, uint8_t axis) {
     c.report.append_name(c.entry);
 }
 
-// The single-or-all order of axes without the select: for the commands whose steps select (or
-// must not select) themselves.
-template <typename Each>
-void for_each_single_or_all(const Command& c, Each each) {
-    uint8_t i = c.a == 0 ? 1 : c.a;
-    while (true) {
-        each(i);
-        if (c.a != 0 || i >= state().InstalledAxes) break;
-        ++i;
-    }
-}
-
 // Motor on. Where the generation keeps the velocity setting, the setting read before the
 // motor-on command is written back after it.
 void switch_motor_on() {
@@ -196,7 +184,7 @@ void read_fixed(Command& c) {
 void report_velocity(Command& c) {
     // The measurement behind get_v (and behind the oldest generation's TV, which has no get_v);
     // it selects the axis itself when needed.
-    for_each_single_or_all(c, [&](uint8_t i) {
+    for_single_or_all_axes(c, [&](uint8_t i) {
         const int32_t v = tx390::measured_velocity(i);
         append_entry(c, i);
         c.report.append_number(v);
@@ -204,7 +192,7 @@ void report_velocity(Command& c) {
 }
 
 void motor_on(Command& c) {
-    for_each_single_or_all(c, [&](uint8_t i) {
+    for_single_or_all_axes(c, [&](uint8_t i) {
         // A motor must not drive against its own engaged brake: release it first.
         if constexpr (kHasBrakes) {
             if ((i == 1 || i == 2) && (state().OutputState & kBrakeBit[i]) == 0) {
