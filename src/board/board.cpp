@@ -9,6 +9,7 @@
 #include "generation.h"
 #include "port/ports.h"
 #include "port/protocol.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -36,8 +37,7 @@ void initialise_library_state() {
 }
 
 void library_attach() {
-    platform::select_backend();
-    initialise_library_state();
+    platform::attach(initialise_library_state);
 }
 
 }  // namespace tx390
@@ -45,6 +45,7 @@ void library_attach() {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
+    platform::enter_export();
     LibraryState& s = state();
     s.BaseAddress = static_cast<uint16_t>(base);
     s.DataPort = s.BaseAddress;
@@ -56,12 +57,14 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
 }
 
 extern "C" int32_t AXDRV_CALL Axis_Installed() {
+    platform::enter_export();
     const int32_t count = axis_count(get_qmc(108));
     if (count != 4) set_qmc(56, 4);
     return count;
 }
 
 extern "C" int32_t AXDRV_CALL Board_Installed() {
+    platform::enter_export();
     const uint8_t write = entry_opcode(row::DP);
     const uint8_t read = entry_opcode(row::GP);
     if constexpr (kGeneration == Generation::A) {
@@ -80,6 +83,7 @@ extern "C" int32_t AXDRV_CALL Board_Installed() {
 }
 
 extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
+    platform::enter_export();
     const LibraryState& s = state();
     if (!wait_ready()) return -1;
     port_out(s.CommandPort, 57);  // host interface reset: no data and no checksum follow
@@ -96,6 +100,7 @@ extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
 }
 
 extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
+    platform::enter_export();
     struct Step {
         uint8_t opcode;
         int32_t value;
@@ -108,6 +113,7 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
 }
 
 extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
+    platform::enter_export();
     const int32_t flags[] = {f1, f2, f3, f4};
     uint8_t mask = 0xFF;
     for (int axis = 1; axis <= 4; ++axis) {
@@ -118,6 +124,7 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
 }
 
 extern "C" int32_t AXDRV_CALL autodetect() {
+    platform::enter_export();
     const auto levels = static_cast<uint8_t>(get_qmc(103));
     for (int axis = 1; axis <= 4; ++axis) {
         const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));

@@ -3,6 +3,7 @@
 #include "command/entry.h"
 #include "generation.h"
 #include "port/ports.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -114,5 +115,6 @@ using namespace tx390;
 
 // A null report pointer runs the command and discards the report instead of crashing.
 extern "C" void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* report) {
+    platform::enter_export();
     execute_into(static_cast<uint8_t>(axis), entry, value, report, kReportMax + 1);
 }

@@ -8,6 +8,7 @@
 #include "command/table.h"
 #include "generation.h"
 #include "port/ports.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -151,6 +152,7 @@ using namespace tx390;
 
 // A null report pointer is allowed: the command still runs and its report is dropped.
 extern "C" void AXDRV_CALL translate(const char* text, char* report) {
+    platform::enter_export();
     if constexpr (kHasErrorStatus) set_error(0);
     const ParsedCommand p = parse_command(text);
     Report out;

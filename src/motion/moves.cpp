@@ -13,6 +13,7 @@
 #include "port/ports.h"
 #include "port/protocol.h"
 #include "state.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -164,34 +165,42 @@ int32_t wait_stop(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL MoveA(int32_t axis, int32_t position) {
+    platform::enter_export();
     move_axes(axis, [&] { return position; });
 }
 
 extern "C" void AXDRV_CALL MoveR(int32_t axis, int32_t distance) {
+    platform::enter_export();
     move_axes(axis, [&] { return relative_target(distance); });
 }
 
 extern "C" void AXDRV_CALL MoveA_12(int32_t position1, int32_t position2) {
+    platform::enter_export();
     move_fixed({position1, position2}, absolute_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveA_123(int32_t position1, int32_t position2, int32_t position3) {
+    platform::enter_export();
     move_fixed({position1, position2, position3}, absolute_target, kMaskAxes123);
 }
 
 extern "C" void AXDRV_CALL MoveR_12(int32_t distance1, int32_t distance2) {
+    platform::enter_export();
     move_fixed({distance1, distance2}, relative_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveR_123(int32_t distance1, int32_t distance2, int32_t distance3) {
+    platform::enter_export();
     move_fixed({distance1, distance2, distance3}, relative_target, kMaskAxes123);
 }
 
 extern "C" int32_t AXDRV_CALL moving(int32_t axis) {
+    platform::enter_export();
     return axis_moving(static_cast<uint8_t>(axis)) ? 1 : 0;
 }
 
 // No time limit in axdrv_c and axdrv_b: the wait lasts until one of its conditions holds.
 extern "C" int32_t AXDRV_CALL WaitStop(int32_t axis) {
+    platform::enter_export();
     return wait_stop(static_cast<uint8_t>(axis));
 }

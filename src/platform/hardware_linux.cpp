@@ -72,4 +72,8 @@ Backend hardware_backend() {
     return b;
 }
 
+void detach() {
+    // ioperm grants nothing that outlives the process: nothing to undo.
+}
+
 }  // namespace tx390::platform

@@ -1,10 +1,9 @@
 #include "platform/platform.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <string>
+
+#include "platform/os.h"
 
 namespace tx390::platform {
 
@@ -16,30 +15,22 @@ uint8_t absent_in(uint16_t) {
     return 0xFF;
 }
 void absent_out(uint16_t, uint8_t) {}
-void no_pump() {}
-int no_escape() {
-    return 0;
-}
 
-uint32_t monotonic_ms() {
-    // CLOCK_MONOTONIC, not the coarse clock, whose step of several ms would stretch short waits.
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-}
-
-// Constant-initialised: the load-time constructor may run before this file's dynamic
-// initialisers, which would otherwise reset the backend it has just chosen.
-constexpr Backend kAbsent{absent_in, absent_out, monotonic_ms, no_pump, no_escape, nullptr};
+// Constant-initialised: the load-time step may run before this file's dynamic initialisers,
+// which would otherwise reset the backend it has just chosen.
+constexpr Backend kAbsent{absent_in, absent_out, os::ticks_ms, os::pump_once, os::escape_key,
+                          nullptr};
 constinit Backend g_inner = kAbsent;    // the chosen backend without the cancel flag
 constinit Backend g_backend = kAbsent;  // what the library calls
+using LoadStep = void (*)();
+constinit LoadStep g_deferred_step = nullptr;  // the load step an attach had to defer
 
 int escape_with_cancel() {
-    // Read both, so a key press and a raised flag are each consumed by one query.
+    // Read every source, so that a key press and a raised request are each consumed by one query.
     const int key = g_inner.escape_state ? g_inner.escape_state() : 0;
     const int flag = g_cancel.exchange(0, std::memory_order_acq_rel);
-    return key != 0 || flag != 0;
+    const bool request = os::take_cancel_request();
+    return key != 0 || flag != 0 || request;
 }
 
 void set_backend(const Backend& b) {
@@ -48,7 +39,37 @@ void set_backend(const Backend& b) {
     g_backend.escape_state = escape_with_cancel;
 }
 
+enum class Bus { hardware, simulated, absent };
+
+Bus configured_bus() {
+    const char* bus = os::config_variable("TX390_BUS");
+    if (bus == nullptr || std::strcmp(bus, "hw") == 0) return Bus::hardware;
+    if (std::strcmp(bus, "sim") == 0) return Bus::simulated;
+    if (std::strcmp(bus, "none") != 0) {
+        os::tell(("tx390: unknown TX390_BUS value \"" + std::string(bus) +
+                  "\" (hw, sim, none); running as a board that is absent")
+                     .c_str());
+    }
+    return Bus::absent;
+}
+
+// The backend of that bus, in the bus trace when TX390_TRACE names a file.
+Backend make_backend(Bus bus) {
+    Backend chosen = absent_backend();
+    if (bus == Bus::hardware) {
+        chosen = hardware_backend();
+    } else if (bus == Bus::simulated && !simulated_backend(chosen)) {
+        os::tell("tx390: TX390_BUS=sim but the simulated board could not be loaded; running "
+                 "as a board that is absent");
+    }
+    const char* trace = os::config_variable("TX390_TRACE");
+    if (trace != nullptr) chosen = traced_backend(chosen, trace);
+    return chosen;
+}
+
 }  // namespace
+
+constinit std::atomic<bool> g_attach_pending{false};
 
 const Backend& backend() {
     return g_backend;
@@ -67,30 +88,22 @@ Backend absent_backend() {
     return kAbsent;
 }
 
-const char* config_variable(const char* name) {
-    return secure_getenv(name);
+void attach(void (*load_step)()) {
+    const Bus bus = configured_bus();
+    if (bus == Bus::simulated && os::kSimulatorLoadsAfterAttach) {
+        g_deferred_step = load_step;
+        g_attach_pending.store(true, std::memory_order_release);
+        return;
+    }
+    set_backend(make_backend(bus));
+    load_step();
 }
 
-void select_backend() {
-    Backend chosen = absent_backend();
-    const char* bus = config_variable("TX390_BUS");
-    if (bus == nullptr || *bus == '\0' || std::strcmp(bus, "hw") == 0) {
-        chosen = hardware_backend();
-    } else if (std::strcmp(bus, "sim") == 0) {
-        if (!simulated_backend(chosen)) {
-            std::fprintf(stderr,
-                         "tx390: TX390_BUS=sim but the simulated board could not be "
-                         "loaded; running as a board that is absent\n");
-        }
-    } else if (std::strcmp(bus, "none") != 0) {
-        std::fprintf(stderr,
-                     "tx390: unknown TX390_BUS value \"%s\" (hw, sim, none); running as "
-                     "a board that is absent\n",
-                     bus);
-    }
-    const char* trace = config_variable("TX390_TRACE");
-    if (trace != nullptr && *trace != '\0') chosen = traced_backend(chosen, trace);
-    set_backend(chosen);
+void complete_attach() {
+    // Cleared first: the load step itself calls exports, which must not come back here.
+    if (!g_attach_pending.exchange(false, std::memory_order_acq_rel)) return;
+    set_backend(make_backend(Bus::simulated));
+    if (g_deferred_step != nullptr) g_deferred_step();
 }
 
 }  // namespace tx390::platform

@@ -3,6 +3,7 @@
 // backend runs (hardware ports, the simulated board, or a test's scripted bus).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tx390::platform {
@@ -26,12 +27,29 @@ struct Backend {
     void (*ports_changed)(uint16_t base);
 };
 
-// The backend in use. Before select_backend() runs this is the absent board.
+// The backend in use. Before attach() runs this is the absent board.
 const Backend& backend();
 
-// Chooses the backend from the environment (TX390_BUS: "hw" default, "sim", "none") and wraps it
-// in the bus trace when TX390_TRACE names a file. Called once at load time.
-void select_backend();
+// The load-time step, run once from the OS's library-attach notification: chooses the backend
+// from the environment (TX390_BUS: "hw" default, "sim", "none"), wraps it in the bus trace when
+// TX390_TRACE names a file, and runs load_step on it. Where the chosen backend cannot be set up
+// inside that notification (the simulated board on Windows: loading its library under the
+// loader lock is unsafe), the backend and load_step both wait for the first call into the
+// library, made through enter_export().
+void attach(void (*load_step)());
+
+// The library is unloaded while the process goes on (Windows FreeLibrary): removes what the
+// backend installed in the process, such as an exception handler.
+void detach();
+
+// The first statement of every export: finishes an attach that had to wait. One load and one
+// branch otherwise.
+void complete_attach();
+extern std::atomic<bool> g_attach_pending;
+inline void enter_export() {
+    if (g_attach_pending.load(std::memory_order_acquire)) [[unlikely]]
+        complete_attach();
+}
 
 // Installs a backend directly (tests, embedding). The trace is not applied.
 void install_backend(const Backend& b);
@@ -40,7 +58,7 @@ void install_backend(const Backend& b);
 // the Escape query exactly as a key press is.
 void raise_cancel();
 
-// The backends, for select_backend() and for tests.
+// The backends, for attach() and for tests.
 Backend absent_backend();
 Backend hardware_backend();
 // Loads the simulated board; returns false (and leaves b untouched) when it cannot be loaded.
@@ -48,8 +66,5 @@ bool simulated_backend(Backend& b);
 // Wraps inner so that every port access is also appended to the trace file at path.
 Backend traced_backend(const Backend& inner, const char* path);
 void flush_trace();
-
-// Reads a configuration variable; ignores the environment in a process with raised privileges.
-const char* config_variable(const char* name);
 
 }  // namespace tx390::platform

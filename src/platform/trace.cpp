@@ -2,9 +2,12 @@
 // its offset from the base address (data, command, config, digital). A run of identical
 // consecutive accesses (a ready poll, typically) is written once with "*N" appended.
 // Lines beginning with '#' are comments. The format is read by tools and tests: keep it stable.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "platform/os.h"
 #include "platform/platform.h"
 
 namespace tx390::platform {
@@ -32,14 +35,23 @@ const char* port_name(uint16_t port) {
     return offset < 4 ? kNames[offset] : "other";
 }
 
+// One whole line in one write, so that an unbuffered file (Windows) costs one system call a line
+// and no other writer's bytes land inside it.
+template <typename... Args>
+void write_line(const char* format, Args... args) {
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, format, args...);
+    if (n > 0) std::fwrite(line, 1, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1, g_file);
+}
+
 void write_pending() {
     if (g_count == 0 || g_file == nullptr) return;
     if (g_count == 1) {
-        std::fprintf(g_file, "%s %s %u\n", g_pending.out ? "out" : "in", port_name(g_pending.port),
-                     g_pending.value);
+        write_line("%s %s %u\n", g_pending.out ? "out" : "in", port_name(g_pending.port),
+                   unsigned{g_pending.value});
     } else {
-        std::fprintf(g_file, "%s %s %u*%lu\n", g_pending.out ? "out" : "in",
-                     port_name(g_pending.port), g_pending.value, g_count);
+        write_line("%s %s %u*%lu\n", g_pending.out ? "out" : "in", port_name(g_pending.port),
+                   unsigned{g_pending.value}, g_count);
     }
     g_count = 0;
 }
@@ -68,7 +80,7 @@ void traced_out(uint16_t port, uint8_t value) {
 void traced_ports_changed(uint16_t base) {
     write_pending();
     g_base = base;
-    if (g_file) std::fprintf(g_file, "# base %u\n", base);
+    if (g_file) write_line("# base %u\n", unsigned{base});
     if (g_traced_inner.ports_changed) g_traced_inner.ports_changed(base);
 }
 
@@ -88,13 +100,13 @@ Backend traced_backend(const Backend& inner, const char* path) {
         flush_trace();
         std::fclose(g_file);
     }
-    g_file = std::fopen(path, "a");
+    g_file = os::open_trace_file(path);
     if (g_file == nullptr) {
-        std::perror("tx390: cannot open the TX390_TRACE file");
+        os::tell((std::string("tx390: cannot open the TX390_TRACE file: ") + std::strerror(errno))
+                     .c_str());
         return inner;
     }
-    std::setvbuf(g_file, nullptr, _IOLBF, 0);
-    std::fprintf(g_file, "# tx390 bus trace\n");
+    write_line("%s\n", "# tx390 bus trace");
     g_traced_inner = inner;
     Backend b = inner;
     b.port_in = traced_in;

@@ -2,6 +2,7 @@
 
 #include "exports.h"
 #include "generation.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -57,11 +58,14 @@ using namespace tx390;
 
 // The same read is exported under the name of each generation; the export list picks one.
 extern "C" int32_t AXDRV_CALL get_BoardStatus() {
+    platform::enter_export();
     return board_status();
 }
 extern "C" int32_t AXDRV_CALL StatusBoard() {
+    platform::enter_export();
     return board_status();
 }
 extern "C" int32_t AXDRV_CALL get_ErrorStatus() {
+    platform::enter_export();
     return state().ErrorStatus;
 }

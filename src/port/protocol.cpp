@@ -2,6 +2,7 @@
 
 #include "exports.h"
 #include "port/ports.h"
+#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -101,13 +102,16 @@ void select_if_needed(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL setQMC(int32_t opcode, int32_t value) {
+    platform::enter_export();
     set_qmc(static_cast<uint8_t>(opcode), value);
 }
 
 extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) {
+    platform::enter_export();
     return get_qmc(static_cast<uint8_t>(opcode));
 }
 
 extern "C" void AXDRV_CALL axis_select(int32_t axis) {
+    platform::enter_export();
     select_axis(static_cast<uint8_t>(axis));
 }

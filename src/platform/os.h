@@ -1,0 +1,51 @@
+// What the platform layer needs of the operating system, one implementation per OS
+// (os_linux.cpp, os_windows.cpp). Only the backends and the attach step use it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace tx390::platform::os {
+
+// 32-bit wrapping millisecond tick counter (Linux CLOCK_MONOTONIC, Windows GetTickCount).
+uint32_t ticks_ms();
+
+// One pass of the calling thread's message pump: at most one message removed and dispatched.
+// Nothing on Linux, which has no per-thread message queue.
+void pump_once();
+
+// The Escape key: nonzero when down now or pressed since the previous query. 0 on Linux.
+int escape_key();
+
+// The application's cancel request from outside the library's own flag (on Windows the
+// per-process event that axdrv_ext.h's axdrv_cancel sets); consumed by the query.
+bool take_cancel_request();
+
+// A configuration variable of the process environment, or null when unset or empty. The
+// pointer stays valid until the next call for the same name. A process with raised privileges
+// (setuid) sees none, so that an unprivileged caller cannot steer it.
+const char* config_variable(const char* name);
+
+// One line (no line break) for the person running the program: stderr, and on Windows also
+// the debugger's output.
+void tell(const char* line);
+
+// A shared library found beside the module that holds this code, or else through the
+// loader's search without the current directory; null when it cannot be loaded (tell() then
+// said why). The library stays loaded for the life of the process.
+void* load_library_beside_this_one(const char* file_name);
+void* find_symbol(void* library, const char* name);
+
+// The simulated board's file name on this OS.
+extern const char kSimulatorFile[];
+
+// The bus trace file, opened for appending in binary, buffered so that every finished line
+// reaches the OS at once; null when it cannot be opened.
+std::FILE* open_trace_file(const char* path);
+
+// Whether the simulated board must wait for the first call into the library before it is
+// loaded: the load-time step runs inside the OS's library-attach notification, and on Windows
+// that holds the loader lock, under which loading another library is unsafe.
+extern const bool kSimulatorLoadsAfterAttach;
+
+}  // namespace tx390::platform::os

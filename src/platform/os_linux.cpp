@@ -1,0 +1,80 @@
+// The operating system as the platform layer sees it, on Linux.
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "platform/os.h"
+
+namespace tx390::platform::os {
+
+const char kSimulatorFile[] = "libtx390sim.so";
+// A constructor may dlopen: there is no loader lock to respect.
+const bool kSimulatorLoadsAfterAttach = false;
+
+uint32_t ticks_ms() {
+    // CLOCK_MONOTONIC, not the coarse clock, whose step of several ms would stretch short waits.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+void pump_once() {}
+
+int escape_key() {
+    return 0;
+}
+
+bool take_cancel_request() {
+    // axdrv_cancel is an export here and raises the library's own flag.
+    return false;
+}
+
+const char* config_variable(const char* name) {
+    const char* value = secure_getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+void tell(const char* line) {
+    std::fprintf(stderr, "%s\n", line);
+}
+
+namespace {
+
+// The directory of the object that holds this code. (dlopen's own $ORIGIN search depends on
+// which object calls it, which an interposed dlopen, as under AddressSanitizer, changes.)
+std::string directory_of_this_library() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&directory_of_this_library), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return {};
+    }
+    std::string path = info.dli_fname;
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void* load_library_beside_this_one(const char* file_name) {
+    const std::string directory = directory_of_this_library();
+    void* library = nullptr;
+    if (!directory.empty()) library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) library = dlopen(file_name, RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) tell((std::string("tx390: ") + dlerror()).c_str());
+    return library;
+}
+
+void* find_symbol(void* library, const char* name) {
+    return dlsym(library, name);
+}
+
+std::FILE* open_trace_file(const char* path) {
+    std::FILE* file = std::fopen(path, "ab");
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, 0);
+    return file;
+}
+
+}  // namespace tx390::platform::os
