@@ -1,7 +1,9 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing: the native
+# toolchain and, for the Windows DLLs, MinGW-w64 and Wine (32-bit Wine needs the i386 architecture).
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest binutils"
+packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest
+binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -13,6 +15,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update -q
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $missing
