@@ -1,0 +1,8 @@
+# Cross-built Windows programs run under Wine: CTest, gtest and the test scripts start them through
+# <build>/wine-run, which keeps a Wine prefix of this build (<build>/wineprefix).
+find_program(TX390_WINE wine REQUIRED)
+set(TX390_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+configure_file(${PROJECT_SOURCE_DIR}/tests/windows/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
