@@ -1,19 +1,46 @@
 # cmake -DDEMO=<axdemo> -DINPUT=<text file> -DCASE=<dialogue|absent|long_line|end_of_input>
-#       -P run_demo.cmake
+#       [-DEMULATOR=<runner> -DWINDOWS=ON] -P run_demo.cmake
 # Runs axdemo with piped input on the simulated board and checks what a person would see.
-execute_process(COMMAND ${DEMO} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err
+#
+# On Windows the message boxes are MessageBoxA calls, which Wine (with no display) returns from
+# at once; its relay trace of MessageBoxA on stderr shows each call's owner, text, caption and
+# style. The console output then holds everything but the boxes.
+if(WINDOWS)
+    set(ENV{WINEDEBUG} "+relay")
+endif()
+execute_process(COMMAND ${EMULATOR} ${DEMO} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err
                 RESULT_VARIABLE rc TIMEOUT 60)
 
+set(boxes "")
+if(WINDOWS)
+    string(REPLACE "\r\n" "\n" out "${out}")
+    string(REGEX MATCHALL "Call user32\\.MessageBoxA\\([^\n]*" calls "${err}")
+    foreach(call IN LISTS calls)
+        # No owner, the caption "Info", MB_OK (0).
+        if(NOT call MATCHES "^Call user32\\.MessageBoxA\\(0+,[0-9a-f]+ \"([^\"]*)\",[0-9a-f]+ \"Info\",0+\\)")
+            message(FATAL_ERROR "not an OK box without owner captioned Info: ${call}")
+        endif()
+        string(REPLACE "\\n" "\n" text "${CMAKE_MATCH_1}")
+        string(APPEND boxes "[Info]\n${text}\n")
+    endforeach()
+endif()
+
+# Each piece after the one before it: in the console output, or a box among the boxes.
 function(expect_in_order)
     set(rest "${out}")
+    set(rest_boxes "${boxes}")
     foreach(piece IN LISTS ARGN)
-        string(FIND "${rest}" "${piece}" at)
+        set(stream rest)
+        if(WINDOWS AND piece MATCHES "^\\[Info\\]\n")
+            set(stream rest_boxes)
+        endif()
+        string(FIND "${${stream}}" "${piece}" at)
         if(at EQUAL -1)
-            message(FATAL_ERROR "missing, or out of order: [${piece}]\n--- output ---\n${out}\n--- stderr ---\n${err}")
+            message(FATAL_ERROR "missing, or out of order: [${piece}]\n--- output ---\n${out}\n--- boxes ---\n${boxes}\n--- stderr ---\n${err}")
         endif()
         string(LENGTH "${piece}" n)
         math(EXPR from "${at} + ${n}")
-        string(SUBSTRING "${rest}" ${from} -1 rest)
+        string(SUBSTRING "${${stream}}" ${from} -1 ${stream})
     endforeach()
 endfunction()
 
@@ -24,9 +51,27 @@ function(expect_exit code)
 endfunction()
 
 set(tab "\t")
+if(CASE STREQUAL "refused_ports")
+    # The real backend where the system refuses port instructions: one trapped instruction, one
+    # line saying so, and then the board is absent, without a crash.
+    expect_exit(1)
+    if(NOT "${boxes}${out}" STREQUAL "[Info]\n No TX-390 board found\n")
+        message(FATAL_ERROR "expected only the not-found message, got:\n${out}")
+    endif()
+    string(REPLACE ";" "," flat "${err}")  # the line holds a semicolon, a list separator
+    string(REGEX MATCHALL "tx390: [^\n]*" told "${flat}")
+    list(LENGTH told n)
+    if(NOT n EQUAL 1 OR NOT told MATCHES "refused the board's I/O ports")
+        message(FATAL_ERROR "expected one line about the refused ports, got ${n}:\n${err}")
+    endif()
+    if(err MATCHES "Unhandled|[Bb]acktrace|winedbg|err:seh")
+        message(FATAL_ERROR "crash output:\n${err}")
+    endif()
+    return()
+endif()
 if(CASE STREQUAL "absent")
     expect_exit(1)
-    if(NOT out STREQUAL "[Info]\n No TX-390 board found\n")
+    if(NOT "${boxes}${out}" STREQUAL "[Info]\n No TX-390 board found\n")
         message(FATAL_ERROR "expected only the not-found message, got:\n${out}")
     endif()
     return()
