@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "board.h"
@@ -16,8 +17,12 @@ bool g_powered = false;
 void power_up_from_environment() {
     tx390sim::Scenario s;
     std::string error;
+#ifdef _WIN32
+    const char* text = std::getenv("TX390_SIM");
+#else
     // Port-driving programs may run setuid: an unprivileged caller must not steer us.
     const char* text = secure_getenv("TX390_SIM");
+#endif
     if (text != nullptr && !tx390sim::parse_scenario(text, s, error)) {
         std::fprintf(stderr, "tx390sim: TX390_SIM: %s; running with the defaults\n", error.c_str());
         s = tx390sim::Scenario{};

@@ -1,6 +1,6 @@
 #include "board.h"
 
-#include <time.h>
+#include <chrono>
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +32,8 @@ constexpr std::uint8_t brake_released_motor2 = 0x80;
 constexpr std::uint16_t chip_version = 0x0021;
 
 std::int64_t monotonic_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // The low 32 bits, as the chip's registers hold them.

@@ -63,7 +63,7 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* e) {
 #endif
     const auto* at = reinterpret_cast<const unsigned char*>(ip);
     if (at == tx390_port_in_site) {
-        accumulator = (accumulator & ~static_cast<decltype(accumulator)>(0xFF)) | kAbsentByte;
+        accumulator |= kAbsentByte;  // AL = 0xFF, the rest of the register as it was
     } else if (at != tx390_port_out_site) {
         return EXCEPTION_CONTINUE_SEARCH;
     }

@@ -306,40 +306,56 @@ TEST_F(WaitStopTest, EscapePressedBeforeTheWaitDoesNotCount) {
     EXPECT_TRUE(bus.finished());
 }
 
-// The cancel request of axdrv_ext.h, raised from a signal handler while WaitStop pumps messages.
+// The cancel request of axdrv_ext.h, raised while WaitStop pumps messages: from a signal
+// handler on Linux, and on Windows (no signals) as another thread's call would raise it.
 ScriptedBus* g_bus = nullptr;
 int g_raise_after_queries = 0;
 
+#ifdef _WIN32
+class CancelRaiser {
+  public:
+    static void raise() { axdrv_cancel(); }
+};
+#else
 void cancel_on_signal(int) {
     axdrv_cancel();
 }
+
+class CancelRaiser {
+  public:
+    CancelRaiser() {
+        struct sigaction action {};
+        action.sa_handler = cancel_on_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, &previous_);
+    }
+    ~CancelRaiser() { sigaction(SIGUSR1, &previous_, nullptr); }
+    static void raise() { std::raise(SIGUSR1); }
+
+  private:
+    struct sigaction previous_ {};
+};
+#endif
 
 class CancelTest : public LibraryTest {
   protected:
     CancelTest() {
         g_bus = &bus;
-        struct sigaction action {};
-        action.sa_handler = cancel_on_signal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGUSR1, &action, &previous_);
-        // A message pump that raises the signal once the wait has made the given number of
+        // A message pump that raises the request once the wait has made the given number of
         // Escape queries.
         bus.pump_hook = [] {
             if (g_raise_after_queries > 0 && g_bus->escape_queries() == g_raise_after_queries) {
                 g_raise_after_queries = 0;
-                std::raise(SIGUSR1);
+                CancelRaiser::raise();
             }
         };
     }
-    ~CancelTest() override {
-        sigaction(SIGUSR1, &previous_, nullptr);
-        g_raise_after_queries = 0;
-    }
+    ~CancelTest() override { g_raise_after_queries = 0; }
 
-    struct sigaction previous_ {};
+    CancelRaiser raiser_;
 };
 
-TEST_F(CancelTest, RequestFromASignalHandlerEndsTheWaitWith3LikeEscape) {
+TEST_F(CancelTest, RequestDuringTheWaitEndsItWith3LikeEscape) {
     Script s;
     poll(s, 1, kMovingStatus, 1, 5);
     poll(s, 1, kMovingStatus, 2, 5);

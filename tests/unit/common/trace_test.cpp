@@ -1,5 +1,10 @@
 // The bus trace: every access appended as "<in|out> <port> <value>", runs written once with *N.
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -21,11 +26,11 @@ std::string read_file(const std::string& path) {
 
 class Trace : public LibraryTest {
 protected:
-    Trace() {
-        char name[] = "/tmp/tx390-trace-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0) close(fd);
-        path_ = name;
+    // A file of this process's own: the three generations' test programs run in parallel.
+    Trace()
+        : path_(::testing::TempDir() + "tx390-trace-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+        std::remove(path_.c_str());
     }
     ~Trace() override { std::remove(path_.c_str()); }
     std::string path_;
