@@ -49,6 +49,11 @@ class TestExportTable:
         sizes = {name: argument_bytes(table[name][1]) for name in listed}
         assert sizes == listed
 
+    @pytest.mark.skipif(not EXPORT_LISTS.is_dir(), reason="the source tree's export lists")
+    def test_on_windows_the_table_is_exactly_the_export_list(self, generation):
+        table = tx390.exports(generation, platform="win32")
+        assert set(table) == set(read_export_list(generation))
+
     @pytest.mark.skipif(shutil.which("nm") is None, reason="needs nm")
     def test_is_exactly_the_dynamic_symbols_of_the_built_library(self, generation):
         out = subprocess.run(
@@ -117,6 +122,24 @@ class TestLoading:
     def test_another_generations_library_is_refused(self, generation, other):
         with pytest.raises(tx390.LibraryError, match=f"not an axdrv_{generation} library"):
             tx390.Board(generation, library(other))
+
+    @pytest.mark.parametrize(
+        "platform, pointer_bytes, loader, file_name",
+        [
+            ("win32", 4, "WinDLL", "axdrv_b.dll"),  # stdcall
+            ("win32", 8, "CDLL", "axdrv_b.dll"),  # the x64 convention
+            ("linux", 8, "CDLL", "libaxdrv_b.so"),
+            ("linux", 4, "CDLL", "libaxdrv_b.so"),
+        ],
+    )
+    def test_the_platform_chooses_file_and_calling_convention(
+        self, platform, pointer_bytes, loader, file_name
+    ):
+        assert tx390.library_loader_name(platform, pointer_bytes) == loader
+        assert tx390.library_file_name("b", platform) == file_name
+
+    def test_the_windows_cancel_event_is_named_as_the_header_names_it(self):
+        assert tx390._abi.cancel_event_name("a", 4711) == "Local\\axdrv_a.cancel.4711"
 
     def test_an_unknown_generation_is_refused(self):
         with pytest.raises(ValueError, match="unknown generation 'd'"):

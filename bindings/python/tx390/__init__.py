@@ -10,7 +10,7 @@
         print(board.command("1TP"))  # "1TP:5000"
 """
 
-from ._abi import GENERATIONS, CommandEntry, exports, library_file_name
+from ._abi import GENERATIONS, CommandEntry, exports, library_file_name, library_loader_name
 from ._library import load_library, resolve_library_path
 from .board import Board, WaitResult, make_entry
 from .errors import BoardNotReadyError, LibraryError, TX390Error, UnsupportedError
@@ -26,6 +26,7 @@ __all__ = [
     "WaitResult",
     "exports",
     "library_file_name",
+    "library_loader_name",
     "load_library",
     "make_entry",
     "resolve_library_path",

@@ -1,12 +1,20 @@
-"""The C interface of the three library generations (Linux builds), as ctypes sees it.
+"""The C interface of the three library generations, as ctypes sees it.
 
 This is the one place that lists what each generation exports and how each function is called;
 the loader declares exactly these prototypes and nothing else.
 """
 
 import ctypes
+import sys
 
-__all__ = ["CommandEntry", "GENERATIONS", "exports", "library_file_name"]
+__all__ = [
+    "CommandEntry",
+    "GENERATIONS",
+    "cancel_event_name",
+    "exports",
+    "library_file_name",
+    "library_loader_name",
+]
 
 GENERATIONS = ("c", "b", "a")
 
@@ -83,22 +91,42 @@ _ROWS = (
     ("set_DOUT", "c", None, (_I32,)),
 )
 
-# The Linux builds add the cancel request that stands in for the Escape key.
+# The Linux builds add the cancel request that stands in for the Escape key; the DLLs export
+# exactly their fixed tables and take the request through a named event instead.
 _LINUX_ROWS = (("axdrv_cancel", _ALL, None, ()),)
 
 
-def _rows():
-    return _ROWS + _LINUX_ROWS
+def _on_windows(platform):
+    return (sys.platform if platform is None else platform) == "win32"
 
 
-def exports(generation):
-    """{name: (result type, argument types)} of every function the generation exports."""
+def _rows(platform):
+    return _ROWS if _on_windows(platform) else _ROWS + _LINUX_ROWS
+
+
+def exports(generation, platform=None):
+    """{name: (result type, argument types)} of every function the generation exports on the
+    platform (a sys.platform value; this one by default)."""
     if generation not in GENERATIONS:
         raise ValueError(
             f"unknown generation {generation!r}: choose one of {', '.join(GENERATIONS)}"
         )
-    return {name: (result, args) for name, gens, result, args in _rows() if generation in gens}
+    rows = _rows(platform)
+    return {name: (result, args) for name, gens, result, args in rows if generation in gens}
 
 
-def library_file_name(generation):
-    return f"libaxdrv_{generation}.so"
+def library_file_name(generation, platform=None):
+    return f"axdrv_{generation}.dll" if _on_windows(platform) else f"libaxdrv_{generation}.so"
+
+
+def library_loader_name(platform=None, pointer_bytes=None):
+    """The ctypes class that calls the library's convention: "WinDLL" (stdcall) for the 32-bit
+    DLLs, "CDLL" everywhere else (64-bit Windows and Linux have one convention each)."""
+    if pointer_bytes is None:
+        pointer_bytes = ctypes.sizeof(ctypes.c_void_p)
+    return "WinDLL" if _on_windows(platform) and pointer_bytes == 4 else "CDLL"
+
+
+def cancel_event_name(generation, process_id):
+    """The named event through which a Windows DLL takes the cancel request."""
+    return f"Local\\axdrv_{generation}.cancel.{process_id}"

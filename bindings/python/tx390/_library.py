@@ -3,10 +3,10 @@
 import ctypes
 import os
 
-from ._abi import GENERATIONS, exports, library_file_name
+from ._abi import GENERATIONS, cancel_event_name, exports, library_file_name, library_loader_name
 from .errors import LibraryError
 
-__all__ = ["load_library", "resolve_library_path"]
+__all__ = ["load_library", "resolve_library_path", "set_cancel_event"]
 
 LIBRARY_DIR_VARIABLE = "TX390_LIBRARY_DIR"
 
@@ -39,7 +39,7 @@ def load_library(generation="c", library_path=None):
     if key in _loaded:
         return _loaded[key], path
     try:
-        lib = ctypes.CDLL(path)
+        lib = getattr(ctypes, library_loader_name())(path)
     except OSError as error:
         raise LibraryError(f"cannot load axdrv_{generation} from {path!r}: {error}") from error
     table = exports(generation)
@@ -56,3 +56,21 @@ def load_library(generation="c", library_path=None):
         function.argtypes = args
     _loaded[key] = lib
     return lib, path
+
+
+_EVENT_MODIFY_STATE = 0x0002
+
+
+def set_cancel_event(generation):
+    """Windows: raises the cancel request of the generation's DLL in this process, as the
+    extension header's axdrv_cancel() does. Nothing happens before the DLL is loaded."""
+    kernel32 = ctypes.WinDLL("kernel32")  # type: ignore[attr-defined]
+    kernel32.OpenEventA.restype = ctypes.c_void_p
+    kernel32.OpenEventA.argtypes = (ctypes.c_uint32, ctypes.c_int, ctypes.c_char_p)
+    kernel32.SetEvent.argtypes = (ctypes.c_void_p,)
+    kernel32.CloseHandle.argtypes = (ctypes.c_void_p,)
+    name = cancel_event_name(generation, os.getpid()).encode("ascii")
+    event = kernel32.OpenEventA(_EVENT_MODIFY_STATE, 0, name)
+    if event:
+        kernel32.SetEvent(event)
+        kernel32.CloseHandle(event)

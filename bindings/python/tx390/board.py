@@ -3,9 +3,10 @@
 import ctypes
 import enum
 import operator
+import sys
 
 from ._abi import CommandEntry, exports
-from ._library import load_library
+from ._library import load_library, set_cancel_event
 from .errors import BoardNotReadyError, TX390Error, UnsupportedError
 
 __all__ = ["Board", "WaitResult", "make_entry"]
@@ -188,7 +189,10 @@ class Board:
     def cancel(self):
         """Raises the cancel request (as Escape): it ends an edge search and axdrv_c's
         wait_stop. Safe from any thread while another is inside the library."""
-        self.lib.axdrv_cancel()
+        if sys.platform == "win32":
+            set_cancel_event(self.generation)
+        else:
+            self.lib.axdrv_cancel()
 
     # ---- positions and state -----------------------------------------------------------------
 
