@@ -1,14 +1,22 @@
 #!/bin/sh
 # The test command: installs what a fresh Debian machine lacks, builds every deliverable and runs
-# every test, once in the normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# every test: the Linux build, the same under AddressSanitizer + UndefinedBehaviorSanitizer, and
+# the 32-bit and 64-bit Windows DLLs with their tests under Wine (those compare with the Linux
+# build, so it comes first).
 set -eu
 cd "$(dirname "$0")/.."
 
 "$(dirname "$0")/install-deps.sh"
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for preset in default sanitize; do
+for preset in default sanitize win32 win64; do
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
+    status=0
+    ctest --preset "$preset" -j "$jobs" || status=$?
+    case "$preset" in
+        # Wine's server outlives the last program by a minute; end it now.
+        win*) WINEPREFIX="$PWD/out/$preset/wineprefix" wineserver -k 2>/dev/null || true ;;
+    esac
+    [ "$status" -eq 0 ] || exit "$status"
 done
