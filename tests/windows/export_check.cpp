@@ -2,13 +2,15 @@
 // Loads a generation's DLL as an application does and holds its export directory against the
 // generation's list ("ordinal name argument-bytes" lines): the table starts at ordinal 1 and ends
 // at the list's last ordinal, every listed name is at its ordinal and resolves by name and by
-// ordinal to the same address, every other ordinal is empty, and no other name is exported.
+// ordinal to the same address, every other ordinal is empty, and no other name is exported; and it
+// imports from nothing but Windows' own DLLs.
 // Every export is then called through GetProcAddress with zero arguments (a valid value for each:
 // axis 0, null text and report pointers); on 32-bit Windows with exactly its list's argument
 // bytes, which it must remove from the stack (stdcall). Prints one line per fault; exit status 0
 // only when there is none.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -79,6 +81,22 @@ ExportTable read_table(HMODULE module) {
         table.ordinal_by_name[name] = dir->Base + name_ordinals[i];
     }
     return table;
+}
+
+// The DLL must run where no MinGW runtime is installed: it imports from Windows' own DLLs only.
+void check_imports(HMODULE module) {
+    static const std::set<std::string> system_dlls = {"kernel32.dll", "user32.dll", "msvcrt.dll"};
+    const auto* image = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (entry.VirtualAddress == 0) return;
+    for (const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + entry.VirtualAddress);
+         import->Name != 0; ++import) {
+        std::string name = reinterpret_cast<const char*>(image + import->Name);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (system_dlls.count(name) == 0) fault("imports from " + name);
+    }
 }
 
 FARPROC by_ordinal(HMODULE module, unsigned ordinal) {
@@ -187,6 +205,7 @@ int main(int argc, char** argv) {
     }
     if (!list.empty()) {
         check_table(module, list);
+        check_imports(module);
         check_calls(module, list);
     }
     FreeLibrary(module);
