@@ -1,19 +1,4 @@
-# Cross-build for Windows with Debian's MinGW-w64 (the -posix compilers: GoogleTest needs their
-# threads). Everything is linked statically, so that no MinGW runtime DLL has to lie beside the
-# DLLs and programs. The tests run under Wine, in a prefix of the build (tests/windows).
-set(CMAKE_SYSTEM_NAME Windows)
+# 64-bit Windows: the tests run under Wine (cmake/Wine.cmake).
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TX390_MINGW_TRIPLET x86_64-w64-mingw32)
-
-set(CMAKE_C_COMPILER ${TX390_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TX390_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${TX390_MINGW_TRIPLET}-windres)
-set(CMAKE_DLLTOOL ${TX390_MINGW_TRIPLET}-dlltool)
-set(CMAKE_FIND_ROOT_PATH /usr/${TX390_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
