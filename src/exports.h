@@ -5,6 +5,8 @@
 #define AXDRV_GENERATION AXDRV_GEN
 #include "tx390/axdrv.h"
 
+#include "export_scope.h"
+
 extern "C" {
 // Both board-status names are compiled in every generation; the export list decides which one
 // the library shows.

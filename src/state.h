@@ -22,6 +22,10 @@ struct LibraryState {
     uint8_t ErrorStatus = 0;
     uint8_t OutputState = 0;
     uint8_t BrakeBits = 0;
+    // Not the board's: true after a select that a command needed failed or was refused, until
+    // the next select succeeds or the next export begins. While it holds, nothing reaches the
+    // chip, so that no part of a command meant for one axis lands on another.
+    bool SelectionLost = false;
 };
 
 LibraryState& state();

@@ -6,7 +6,8 @@
  * below; tests and applications reach the same instance through the control functions. The
  * instance sets itself up on first use from the environment variable TX390_SIM (read with
  * secure_getenv, so a setuid program cannot be steered by its caller). Everything runs on the
- * caller's thread; the library starts no threads and takes no locks, so call it from one thread.
+ * caller's thread; the library starts no threads. Like the board's ports, every function may be
+ * called from any thread: calls are taken one at a time (a short spin lock around each).
  *
  * ---------------------------------------------------------------------------------------------
  * Host interface: four ports at the base address (default 528); other ports read 0xFF and ignore

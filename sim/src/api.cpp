@@ -1,9 +1,11 @@
 // The C interface: one board per process, set up on first use from TX390_SIM.
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "board.h"
 #include "scenario.h"
@@ -31,10 +33,36 @@ void power_up_from_environment() {
     g_powered = true;
 }
 
-inline tx390sim::Board& board() {
-    if (!g_powered) [[unlikely]]
-        power_up_from_environment();
-    return g_board;
+// The board is hardware to its callers: any thread may reach it, one call at a time. A spin
+// lock, since a call lasts nanoseconds and is almost never contended.
+std::atomic_flag g_busy = ATOMIC_FLAG_INIT;
+
+class OneCallAtATime {
+public:
+    OneCallAtATime() {
+        while (g_busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~OneCallAtATime() { g_busy.clear(std::memory_order_release); }
+    OneCallAtATime(const OneCallAtATime&) = delete;
+    OneCallAtATime& operator=(const OneCallAtATime&) = delete;
+};
+
+// The board, powered up from the environment on first use, held for this object's life.
+class BoardAccess {
+public:
+    BoardAccess() {
+        if (!g_powered) [[unlikely]]
+            power_up_from_environment();
+    }
+    tx390sim::Board* operator->() const { return &g_board; }
+
+private:
+    OneCallAtATime lock_;
+};
+
+// The board for the rest of the full expression.
+inline BoardAccess board() {
+    return {};
 }
 
 }  // namespace
@@ -42,19 +70,19 @@ inline tx390sim::Board& board() {
 extern "C" {
 
 uint8_t tx390sim_port_in(uint16_t port) {
-    return board().port_in(port);
+    return board()->port_in(port);
 }
 
 void tx390sim_port_out(uint16_t port, uint8_t value) {
-    board().port_out(port, value);
+    board()->port_out(port, value);
 }
 
 uint32_t tx390sim_ticks_ms(void) {
-    return board().ticks_ms();
+    return board()->ticks_ms();
 }
 
 int tx390sim_escape(void) {
-    return board().escape();
+    return board()->escape();
 }
 
 int tx390sim_configure(const char* scenario) {
@@ -64,85 +92,92 @@ int tx390sim_configure(const char* scenario) {
         std::fprintf(stderr, "tx390sim: %s\n", error.c_str());
         return -1;
     }
+    const OneCallAtATime lock;
     g_board.power_up(s);
     g_powered = true;
     return 0;
 }
 
 int tx390sim_set_fault(const char* fault) {
-    tx390sim::Faults f = board().faults();
+    const BoardAccess b;
+    tx390sim::Faults f = b->faults();
     std::string error;
     if (fault == nullptr || !tx390sim::parse_fault(fault, f, error)) {
         std::fprintf(stderr, "tx390sim: %s\n", fault == nullptr ? "no fault given" : error.c_str());
         return -1;
     }
-    board().set_faults(f);
+    b->set_faults(f);
     return 0;
 }
 
 void tx390sim_press_escape(void) {
-    board().press_escape();
+    board()->press_escape();
 }
 
 void tx390sim_hold_escape(int down) {
-    board().hold_escape(down != 0);
+    board()->hold_escape(down != 0);
 }
 
 void tx390sim_set_inputs(uint8_t bits) {
-    board().set_inputs(bits);
+    board()->set_inputs(bits);
 }
 
 uint8_t tx390sim_output_latch(void) {
-    return board().output_latch();
+    return board()->output_latch();
 }
 
 uint8_t tx390sim_config_byte(void) {
-    return board().config_byte();
+    return board()->config_byte();
 }
 
 int tx390sim_selected_axis(void) {
-    return board().selected_axis();
+    return board()->selected_axis();
 }
 
 void tx390sim_set_reference(int axis, int32_t position) {
-    board().set_reference(axis, position);
+    board()->set_reference(axis, position);
 }
 
 void tx390sim_set_limits(int axis, int32_t negative, int32_t positive) {
-    board().set_limits(axis, negative, positive);
+    board()->set_limits(axis, negative, positive);
 }
 
 int32_t tx390sim_actual_position(int axis) {
-    const tx390sim::Axis* a = board().axis(axis);
+    const BoardAccess b;
+    const tx390sim::Axis* a = b->axis(axis);
     return a ? static_cast<int32_t>(static_cast<uint32_t>(a->actual)) : 0;
 }
 
 int32_t tx390sim_commanded_position(int axis) {
-    const tx390sim::Axis* a = board().axis(axis);
+    const BoardAccess b;
+    const tx390sim::Axis* a = b->axis(axis);
     return a ? static_cast<int32_t>(static_cast<uint32_t>(a->commanded)) : 0;
 }
 
 int32_t tx390sim_target(int axis) {
-    const tx390sim::Axis* a = board().axis(axis);
+    const BoardAccess b;
+    const tx390sim::Axis* a = b->axis(axis);
     return a ? a->active.target : 0;
 }
 
 int tx390sim_in_motion(int axis) {
-    const tx390sim::Axis* a = board().axis(axis);
+    const BoardAccess b;
+    const tx390sim::Axis* a = b->axis(axis);
     return a ? a->moving : 0;
 }
 
 int tx390sim_motor_on(int axis) {
-    const tx390sim::Axis* a = board().axis(axis);
+    const BoardAccess b;
+    const tx390sim::Axis* a = b->axis(axis);
     return a ? a->motor_on : 0;
 }
 
 uint32_t tx390sim_now_ms(void) {
-    return static_cast<uint32_t>(board().now_ms());
+    return static_cast<uint32_t>(board()->now_ms());
 }
 
 void tx390sim_advance_ms(uint32_t ms) {
-    board().advance_ms(ms);
+    board()->advance_ms(ms);
 }
 
 }  // extern "C"

@@ -45,7 +45,7 @@ void library_attach() {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
-    platform::enter_export();
+    const ExportScope scope;
     LibraryState& s = state();
     s.BaseAddress = static_cast<uint16_t>(base);
     s.DataPort = s.BaseAddress;
@@ -57,14 +57,14 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
 }
 
 extern "C" int32_t AXDRV_CALL Axis_Installed() {
-    platform::enter_export();
+    const ExportScope scope;
     const int32_t count = axis_count(get_qmc(108));
     if (count != 4) set_qmc(56, 4);
     return count;
 }
 
 extern "C" int32_t AXDRV_CALL Board_Installed() {
-    platform::enter_export();
+    const ExportScope scope;
     const uint8_t write = entry_opcode(row::DP);
     const uint8_t read = entry_opcode(row::GP);
     if constexpr (kGeneration == Generation::A) {
@@ -83,7 +83,7 @@ extern "C" int32_t AXDRV_CALL Board_Installed() {
 }
 
 extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
-    platform::enter_export();
+    const ExportScope scope;
     const LibraryState& s = state();
     if (!wait_ready()) return -1;
     port_out(s.CommandPort, 57);  // host interface reset: no data and no checksum follow
@@ -100,7 +100,7 @@ extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
 }
 
 extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     struct Step {
         uint8_t opcode;
         int32_t value;
@@ -113,7 +113,7 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
 }
 
 extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
-    platform::enter_export();
+    const ExportScope scope;
     const int32_t flags[] = {f1, f2, f3, f4};
     uint8_t mask = 0xFF;
     for (int axis = 1; axis <= 4; ++axis) {
@@ -124,7 +124,7 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
 }
 
 extern "C" int32_t AXDRV_CALL autodetect() {
-    platform::enter_export();
+    const ExportScope scope;
     const auto levels = static_cast<uint8_t>(get_qmc(103));
     for (int axis = 1; axis <= 4; ++axis) {
         const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));

@@ -1,4 +1,5 @@
 #include "command/executor.h"
+#include "export_scope.h"
 
 #include "command/entry.h"
 #include "generation.h"
@@ -115,6 +116,6 @@ using namespace tx390;
 
 // A null report pointer runs the command and discards the report instead of crashing.
 extern "C" void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* report) {
-    platform::enter_export();
+    const ExportScope scope;
     execute_into(static_cast<uint8_t>(axis), entry, value, report, kReportMax + 1);
 }

@@ -58,21 +58,38 @@ uint8_t brake_bits() {
     }
 }
 
-// Polls without a time limit or cancel key until the position and the target agree. Each poll
-// selects after its pause, in which a window procedure may have selected another axis.
-void wait_target_reached(Command& c) {
+// A wait that Escape does not reach, ended by the application's cancel request: its report
+// says so and ErrorStatus holds kWaitCanceledCode.
+void wait_canceled(Command& c) {
+    c.report.set("Wait canceled");
+    set_error(kWaitCanceledCode);
+}
+
+// Polls without a time limit or key until the position and the target agree; false when a
+// cancel request ended it. Each poll selects after its pause, in which a window procedure or
+// another thread may have selected another axis.
+bool wait_target_reached(Command& c) {
+    bool canceled = false;
+    (void)cancel_requested();  // a request from before the wait does not count
     for_single_or_all_axes(c, [&](uint8_t i) {
-        while (true) {
-            delay_pump(kTargetReachedPollMs);
+        while (!canceled) {
+            poll_pause_pump(kTargetReachedPollMs);
+            if (cancel_requested()) {
+                canceled = true;
+                break;
+            }
             select_if_needed(i);
             const int32_t position = get_qmc(entry_opcode(row::GPP));
             const int32_t target = get_qmc(entry_opcode(row::TT));
             if (position == target) break;
         }
+        if (canceled) return;
         c.report.append_label(i);
         c.report.append_name(c.entry);
         c.report.append(" ");
     });
+    if (canceled) wait_canceled(c);
+    return !canceled;
 }
 
 // A named axis is refused before the channel is looked at; both errors leave the port alone.
@@ -101,6 +118,17 @@ uint8_t brake_bit(uint8_t motor) {
     return motor == 1 ? kBrakeMotor1 : kBrakeMotor2;
 }
 
+// The search's long move, then the capture armed and the status cleared, each a step of its own
+// through execute. False when the move did not go out (the chip could not select the axis): the
+// search then must not poll an axis that is not moving, or arm another axis's capture.
+bool start_search_move(Command& c, uint8_t a, int32_t distance) {
+    run_nested(c, a, row::MA, distance);
+    if (selection_lost()) return false;
+    run_nested(c, a, row::TX, 0);
+    run_nested(c, a, row::CLR, 0);
+    return true;
+}
+
 // The search runs the move, the capture and the stop as steps of their own through execute.
 // Cancel comes from the platform's Escape query, which also reports the asynchronous cancel flag
 // (platform::raise_cancel), so platforms without a key state cancel the same way.
@@ -111,16 +139,18 @@ void find_edge(Command& c, int32_t distance) {
         set_error(232);
         return;
     }
-    run_nested(c, a, row::MA, distance);
-    run_nested(c, a, row::TX, 0);
-    run_nested(c, a, row::CLR, 0);
+    if (!start_search_move(c, a, distance)) {
+        c.report.set("Find Edge canceled");
+        set_error(kSelectNotReady);
+        return;
+    }
 
     bool escape = false;
     (void)escape_pressed();  // a press from before the search does not count
     uint8_t status = 0;
     do {
         if (escape_pressed() != 0) escape = true;
-        delay_ms(6);
+        poll_pause_ms(6);
         select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
         status = static_cast<uint8_t>(get_qmc(kStatusOpcode));
     } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
@@ -146,15 +176,17 @@ void find_edge_32f(Command& c, int32_t distance) {
     const uint8_t a = c.a;
     if (a == 0 || a > state().InstalledAxes) return;
     select_axis(a);
-    run_nested(c, a, row::MA, distance);
-    run_nested(c, a, row::TX, 0);
-    run_nested(c, a, row::CLR, 0);
+    if (!start_search_move(c, a, distance)) {
+        c.report.set("Find Edge canceled");
+        return;
+    }
 
     bool cancel = false;
     (void)escape_pressed();  // a press from before the search does not count
     do {
         if (escape_pressed() != 0) cancel = true;
-        delay_ms(4);
+        poll_pause_ms(4);
+        select_if_needed(a);  // sends nothing unless a call between the polls selected another
     } while ((get_qmc(kStatusOpcode) & kReferenceSeen) == 0 && !cancel);
 
     if (cancel) {
@@ -179,12 +211,13 @@ void search_edge(Command& c, int32_t direction) {
 }  // namespace
 
 void wait_for_stop(Command& c) {
-    wait_target_reached(c);
+    (void)wait_target_reached(c);
 }
 
 // The pulse leaves OutputState as it was, so a channel that was on is off on the port afterwards.
+// A canceled wait gives no pulse.
 void wait_for_stop_and_pulse(Command& c) {
-    wait_target_reached(c);
+    if (!wait_target_reached(c)) return;
     if (c.value < 1 || c.value > kOutputChannels) return;
     const uint8_t output = state().OutputState;
     const auto bit = static_cast<uint8_t>(1u << (c.value - 1));
@@ -195,7 +228,10 @@ void wait_for_stop_and_pulse(Command& c) {
 
 // The oldest generation accepts the command but does not wait (kept as that library behaves).
 void wait_time(Command& c) {
-    if constexpr (kWaitCommandWaits) delay_pump(c.value);
+    if constexpr (kWaitCommandWaits) {
+        (void)cancel_requested();  // a request from before the wait does not count
+        if (cancellable_pause_pump(c.value)) wait_canceled(c);
+    }
 }
 
 void inputs_as_number(Command& c) {
@@ -232,7 +268,8 @@ void channel_off(Command& c) {
     show_outputs(c);
 }
 
-// No time limit and no cancel key; the value is a mask of input bits that must all be set.
+// No time limit and no key, only the cancel request; the value is a mask of input bits that
+// must all be set.
 void wait_for_inputs(Command& c) {
     if (c.value < 1 || c.value > 8) {
         c.report.set("ERROR: channel number ");
@@ -240,8 +277,13 @@ void wait_for_inputs(Command& c) {
     }
     const auto mask = static_cast<uint8_t>(c.value);
     uint8_t x = 0;
+    (void)cancel_requested();  // a request from before the wait does not count
     do {
-        delay_ms(kInputPollMs);
+        poll_pause_ms(kInputPollMs);
+        if (cancel_requested()) {
+            wait_canceled(c);
+            return;
+        }
         x = read_inputs();
     } while ((x & mask) != mask);
     c.report.set("Channel triggerd");

@@ -11,6 +11,10 @@
 
 namespace tx390 {
 
+// The waits "WS:", "WT:", "WA:" and "WC:" also end at a cancel request (axdrv_cancel, not the
+// Escape key): the report is then "Wait canceled" and ErrorStatus this code.
+inline constexpr uint8_t kWaitCanceledCode = 233;
+
 // "WS:" and "WT:": wait until every addressed axis has reached its target; "WT:" then pulses an
 // output channel.
 void wait_for_stop(Command& c);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "command/entry.h"
+#include "export_scope.h"
 #include "command/executor.h"
 #include "command/report.h"
 #include "command/table.h"
@@ -152,7 +153,7 @@ using namespace tx390;
 
 // A null report pointer is allowed: the command still runs and its report is dropped.
 extern "C" void AXDRV_CALL translate(const char* text, char* report) {
-    platform::enter_export();
+    const ExportScope scope;
     if constexpr (kHasErrorStatus) set_error(0);
     const ParsedCommand p = parse_command(text);
     Report out;

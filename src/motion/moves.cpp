@@ -71,8 +71,9 @@ int32_t absolute_target(int32_t position) {
     return position;
 }
 
+// An axis that cannot be selected is not reported moving: its status is not read.
 bool axis_moving(uint8_t axis) {
-    select_axis(axis);
+    if (!select_axis(axis)) return false;
     const bool bit_set = (static_cast<uint32_t>(get_qmc(kReadStatus)) & kMovingStatusBit) != 0;
     return kMovingWhenBitClear ? !bit_set : bit_set;
 }
@@ -98,10 +99,14 @@ constexpr int32_t kNothingDone = kWaitStopComparesOnly ? 2 : -1;
 int32_t wait_one_pumped(uint8_t axis) {
     int32_t result = kNothingDone;
     bool finished = false;
-    // A press made before this axis's wait does not count.
-    if constexpr (kWaitStopSeesEscape) (void)escape_pressed();
+    // A press or request made before this axis's wait does not count.
+    if constexpr (kWaitStopSeesEscape) {
+        (void)escape_pressed();
+    } else {
+        (void)cancel_requested();
+    }
     do {
-        delay_pump(kPumpedPollMs);
+        poll_pause_pump(kPumpedPollMs);
         if (!axis_moving(axis)) {
             finished = true;
             result = kStoppedShort;
@@ -113,11 +118,11 @@ int32_t wait_one_pumped(uint8_t axis) {
             finished = true;
             result = kAtTarget;
         }
-        if constexpr (kWaitStopSeesEscape) {
-            if (escape_pressed()) {
-                finished = true;
-                result = kEscaped;
-            }
+        // Where the wait looks at no key, the application's cancel request ends it the same way.
+        const bool canceled = kWaitStopSeesEscape ? escape_pressed() != 0 : cancel_requested();
+        if (canceled) {
+            finished = true;
+            result = kEscaped;
         }
     } while (!finished);
     return result;
@@ -129,8 +134,12 @@ int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
     int32_t last_compared = 0;
     int32_t last_target = 0;
     int unchanged = -1;  // the first poll has nothing to compare with
+    (void)cancel_requested();  // a request from before the wait does not count
     while (true) {
-        delay_ms(kComparePollMs);
+        poll_pause_ms(kComparePollMs);
+        // This wait looks at no key; the application's cancel request gives it up.
+        if (cancel_requested()) return kGivenUp;
+        select_if_needed(axis);  // sends nothing unless a call between the polls selected another
         const int32_t compared = get_qmc(kReadCompared);
         const int32_t target = get_qmc(kReadTarget);
         if (compared == target) return kCompared;
@@ -165,42 +174,42 @@ int32_t wait_stop(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL MoveA(int32_t axis, int32_t position) {
-    platform::enter_export();
+    const ExportScope scope;
     move_axes(axis, [&] { return position; });
 }
 
 extern "C" void AXDRV_CALL MoveR(int32_t axis, int32_t distance) {
-    platform::enter_export();
+    const ExportScope scope;
     move_axes(axis, [&] { return relative_target(distance); });
 }
 
 extern "C" void AXDRV_CALL MoveA_12(int32_t position1, int32_t position2) {
-    platform::enter_export();
+    const ExportScope scope;
     move_fixed({position1, position2}, absolute_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveA_123(int32_t position1, int32_t position2, int32_t position3) {
-    platform::enter_export();
+    const ExportScope scope;
     move_fixed({position1, position2, position3}, absolute_target, kMaskAxes123);
 }
 
 extern "C" void AXDRV_CALL MoveR_12(int32_t distance1, int32_t distance2) {
-    platform::enter_export();
+    const ExportScope scope;
     move_fixed({distance1, distance2}, relative_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveR_123(int32_t distance1, int32_t distance2, int32_t distance3) {
-    platform::enter_export();
+    const ExportScope scope;
     move_fixed({distance1, distance2, distance3}, relative_target, kMaskAxes123);
 }
 
 extern "C" int32_t AXDRV_CALL moving(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     return axis_moving(static_cast<uint8_t>(axis)) ? 1 : 0;
 }
 
 // No time limit in axdrv_c and axdrv_b: the wait lasts until one of its conditions holds.
 extern "C" int32_t AXDRV_CALL WaitStop(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     return wait_stop(static_cast<uint8_t>(axis));
 }

@@ -63,7 +63,7 @@ int32_t measured_velocity(uint8_t axis) {
 using namespace tx390;
 
 extern "C" int32_t AXDRV_CALL get_pos(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     select_if_needed(static_cast<uint8_t>(axis));
     return get_qmc(kActualPosition);
 }
@@ -71,38 +71,40 @@ extern "C" int32_t AXDRV_CALL get_pos(int32_t axis) {
 // The oldest generation's chip protocol refuses opcode 77, so there this call leaves the chip's
 // position as it is, as that library always did; applications written for it never saw a change.
 extern "C" void AXDRV_CALL set_pos(int32_t axis, int32_t position) {
-    platform::enter_export();
+    const ExportScope scope;
     select_if_needed(static_cast<uint8_t>(axis));
     set_qmc(kSetPosition, position);
 }
 
 extern "C" int32_t AXDRV_CALL get_PosErr(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     select_if_needed(static_cast<uint8_t>(axis));
     return get_qmc(kPositionError);
 }
 
 extern "C" int32_t AXDRV_CALL get_stat(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     select_if_needed(static_cast<uint8_t>(axis));
     return get_qmc(kStatusWord);
 }
 
 extern "C" int32_t AXDRV_CALL get_v(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     return measured_velocity(static_cast<uint8_t>(axis));
 }
 
 // Selects every axis afresh. With fewer than three axes the last two places are not touched;
-// with one or three axes the missing axis's select sends nothing and its place repeats the
-// axis before it. A null array is a caller's mistake: nothing is read and nothing written.
+// with one or three axes the missing axis is not read (the chip would answer for the axis
+// before it) and its place is 0. A null array is a caller's mistake: nothing is read and
+// nothing written.
 extern "C" void AXDRV_CALL get_pos4(int32_t positions[4]) {
-    platform::enter_export();
+    const ExportScope scope;
     if (positions == nullptr) return;
-    const uint8_t last = state().InstalledAxes > 2 ? 4 : 2;
+    const uint8_t installed = state().InstalledAxes;
+    const uint8_t last = installed > 2 ? 4 : 2;
     for (uint8_t axis = 1; axis <= last; ++axis) {
-        select_axis(axis);
-        positions[axis - 1] = get_qmc(kActualPosition);
+        const bool readable = axis <= installed && select_axis(axis);
+        positions[axis - 1] = readable ? get_qmc(kActualPosition) : 0;
     }
 }
 
@@ -110,7 +112,7 @@ extern "C" void AXDRV_CALL get_pos4(int32_t positions[4]) {
 // higher bits as they are. Axis 0 and axes above 8 have no bit and answer 0; the status byte is
 // read for every axis alike.
 extern "C" int32_t AXDRV_CALL get_RefSignal(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     const uint8_t status = board_status();
     const auto n = static_cast<uint8_t>(axis);
     if (n == 0 || n > kStatusBits) return 0;

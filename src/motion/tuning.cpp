@@ -36,7 +36,7 @@ using namespace tx390;
 
 // Each gain travels as the low 16 bits of its argument; no closing command follows.
 extern "C" void AXDRV_CALL set_pid(int32_t axis, int32_t p, int32_t i, int32_t d) {
-    platform::enter_export();
+    const ExportScope scope;
     select_axis(static_cast<uint8_t>(axis));
     set_qmc(entry_opcode(row::DP), p);
     set_qmc(entry_opcode(row::DI), i);
@@ -45,19 +45,19 @@ extern "C" void AXDRV_CALL set_pid(int32_t axis, int32_t p, int32_t i, int32_t d
 }
 
 extern "C" void AXDRV_CALL set_vel(int32_t axis, int32_t velocity) {
-    platform::enter_export();
+    const ExportScope scope;
     run_discarded(static_cast<uint8_t>(axis), row::SV, velocity);
 }
 
 extern "C" void AXDRV_CALL set_acc(int32_t axis, int32_t acceleration) {
-    platform::enter_export();
+    const ExportScope scope;
     run_discarded(static_cast<uint8_t>(axis), row::SA, acceleration);
 }
 
 // Mode 2 is "SOP:", every other mode "SOH:"; always on axis 1. The answer is the report's test
 // for "Err".
 extern "C" int32_t AXDRV_CALL set_Amplifier(int32_t mode) {
-    platform::enter_export();
+    const ExportScope scope;
     const CommandEntry& row = static_cast<uint8_t>(mode) == 2 ? row::SOP : row::SOH;
     WorkReport work;
     execute_into(1, row, 0, work.text, sizeof work.text);
@@ -67,27 +67,27 @@ extern "C" int32_t AXDRV_CALL set_Amplifier(int32_t mode) {
 
 // The limit word covers all axes, so no axis is selected.
 extern "C" int32_t AXDRV_CALL get_Limit() {
-    platform::enter_export();
+    const ExportScope scope;
     return get_qmc(kReadLimits);
 }
 
 // Two limit bits per axis, axis n in bits 2(n-1) and 2(n-1)+1; the shift count is taken modulo
 // 32, so axis 0 shifts by 30 and answers 0.
 extern "C" int32_t AXDRV_CALL get_LimitAxis(int32_t axis) {
-    platform::enter_export();
+    const ExportScope scope;
     const auto word = static_cast<uint32_t>(get_qmc(kReadLimits));
     const uint32_t shift = (2u * (static_cast<uint32_t>(static_cast<uint8_t>(axis)) - 1u)) & 31u;
     return static_cast<int32_t>((word >> shift) & 3u);
 }
 
 extern "C" int32_t AXDRV_CALL get_DIN() {
-    platform::enter_export();
+    const ExportScope scope;
     return port_in(state().DigitalPort);
 }
 
 // The brake bits keep the state the brake commands gave them; OutputState is left alone.
 extern "C" void AXDRV_CALL set_DOUT(int32_t bits) {
-    platform::enter_export();
+    const ExportScope scope;
     const LibraryState& s = state();
     port_out(s.DigitalPort,
              static_cast<uint8_t>((static_cast<uint32_t>(bits) & kChannelBits) | s.BrakeBits));

@@ -16,7 +16,9 @@
 #include "command/executor.h"
 #include "command/report.h"
 #include "command/table.h"
+#include "port/ports.h"
 #include "port/protocol.h"
+#include "state.h"
 
 namespace tx390 {
 
@@ -27,6 +29,17 @@ constexpr uint8_t kClosing = 91;
 
 // Sets velocity (and acceleration) of both axes to their shares, loads both targets and starts
 // them with one closing command. d1 and d2 are not both 0.
+// A vector move runs whole or not at all: an axis the board lacks, or one the chip could not
+// select (checked as the move goes), stops it before a share or a target meant for one axis
+// could reach another.
+bool both_installed(uint8_t axis1, uint8_t axis2) {
+    const uint8_t installed = state().InstalledAxes;
+    const auto installed_axis = [&](uint8_t a) { return a >= 1 && a <= installed; };
+    if (installed_axis(axis1) && installed_axis(axis2)) return true;
+    set_error(kAxisNotInstalled);
+    return false;
+}
+
 void share_and_start(const VectorStyle& style, uint8_t axis1, uint8_t axis2, int32_t d1, int32_t d2,
                      int32_t target1, int32_t target2, int32_t velocity, int32_t acceleration) {
     const long double length = path_length(style, d1, d2);
@@ -83,9 +96,9 @@ int32_t vector_share(const VectorStyle& style, int32_t x, int32_t d, long double
 
 void vector_absolute(const VectorStyle& style, uint8_t axis1, uint8_t axis2, int32_t position1,
                      int32_t position2, int32_t velocity, int32_t acceleration) {
-    select_if_needed(axis1);
+    if (!both_installed(axis1, axis2) || !select_if_needed(axis1)) return;
     const int32_t d1 = wrapping_sub(position1, get_qmc(kReadTarget));
-    select_axis(axis2);
+    if (!select_axis(axis2)) return;
     const int32_t d2 = wrapping_sub(position2, get_qmc(kReadTarget));
     if (d1 == 0 && d2 == 0) return;
     share_and_start(style, axis1, axis2, d1, d2, position1, position2, velocity, acceleration);
@@ -95,9 +108,9 @@ void vector_relative(const VectorStyle& style, uint8_t axis1, uint8_t axis2, int
                      int32_t distance2, int32_t velocity, int32_t acceleration) {
     const bool standing = distance1 == 0 && distance2 == 0;
     if (style.zero_test_first && standing) return;
-    select_if_needed(axis1);
+    if (!both_installed(axis1, axis2) || !select_if_needed(axis1)) return;
     const int32_t target1 = wrapping_add(get_qmc(kReadTarget), distance1);
-    select_axis(axis2);
+    if (!select_axis(axis2)) return;
     const int32_t target2 = wrapping_add(get_qmc(kReadTarget), distance2);
     if (standing) return;
     share_and_start(style, axis1, axis2, distance1, distance2, target1, target2, velocity,

@@ -80,6 +80,12 @@ void install_backend(const Backend& b) {
     set_backend(b);
 }
 
+bool take_cancel() {
+    const int flag = g_cancel.exchange(0, std::memory_order_acq_rel);
+    const bool request = os::take_cancel_request();
+    return flag != 0 || request;
+}
+
 void raise_cancel() {
     g_cancel.store(1, std::memory_order_release);
 }

@@ -57,6 +57,8 @@ void install_backend(const Backend& b);
 // The cancel flag: raised asynchronously (signal handler, another thread), read and cleared by
 // the Escape query exactly as a key press is.
 void raise_cancel();
+// The request alone, without the Escape key; consumed by the query that sees it.
+bool take_cancel();
 
 // The backends, for attach() and for tests.
 Backend absent_backend();

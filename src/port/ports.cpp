@@ -2,34 +2,59 @@
 
 #include "exports.h"
 #include "generation.h"
+#include "platform/export_lock.h"
 #include "platform/platform.h"
 
 namespace tx390 {
 
 namespace {
 
+// Passes until the first tick reading more than n ms after the start, or until a pass answers
+// true; answers whether one did.
 template <typename Pass>
-void spin_for(int32_t n, Pass pass) {
+bool spin_for(int32_t n, Pass pass) {
     const uint32_t t0 = ticks_ms();
     int32_t elapsed = 0;
     do {
-        pass();
+        if (pass()) return true;
         elapsed = static_cast<int32_t>(ticks_ms() - t0);
     } while (n >= elapsed);
+    return false;
+}
+
+void pump_once() {
+    if constexpr (kWaitsPumpMessages) platform::backend().pump_once();
 }
 
 }  // namespace
 
 void delay_ms(int32_t n) {
-    spin_for(n, [] {});
+    spin_for(n, [] { return false; });
 }
 
 void delay_pump(int32_t n) {
-    if constexpr (kWaitsPumpMessages) {
-        spin_for(n, [] { platform::backend().pump_once(); });
-    } else {
-        delay_ms(n);
-    }
+    spin_for(n, [] {
+        pump_once();
+        return false;
+    });
+}
+
+void poll_pause_ms(int32_t n) {
+    const platform::ExportsUnlocked unlocked;
+    delay_ms(n);
+}
+
+void poll_pause_pump(int32_t n) {
+    const platform::ExportsUnlocked unlocked;
+    delay_pump(n);
+}
+
+bool cancellable_pause_pump(int32_t n) {
+    const platform::ExportsUnlocked unlocked;
+    return spin_for(n, [] {
+        pump_once();
+        return cancel_requested();
+    });
 }
 
 bool wait_ready() {
@@ -58,14 +83,14 @@ using namespace tx390;
 
 // The same read is exported under the name of each generation; the export list picks one.
 extern "C" int32_t AXDRV_CALL get_BoardStatus() {
-    platform::enter_export();
+    const ExportScope scope;
     return board_status();
 }
 extern "C" int32_t AXDRV_CALL StatusBoard() {
-    platform::enter_export();
+    const ExportScope scope;
     return board_status();
 }
 extern "C" int32_t AXDRV_CALL get_ErrorStatus() {
-    platform::enter_export();
+    const ExportScope scope;
     return state().ErrorStatus;
 }

@@ -30,6 +30,18 @@ void delay_ms(int32_t n);
 // without a message pump).
 void delay_pump(int32_t n);
 
+// The pause between two polls of a wait. The export lock is let go meanwhile, so that other
+// threads' calls run (a poll therefore selects its axis again after the pause).
+void poll_pause_ms(int32_t n);
+void poll_pause_pump(int32_t n);
+// poll_pause_pump ended early, at its next pass, by a cancel request; true when it was.
+bool cancellable_pause_pump(int32_t n);
+// The application's cancel request alone (axdrv_cancel), not the Escape key: it ends the waits
+// that Escape does not reach. Consumed by the query that sees it.
+inline bool cancel_requested() {
+    return platform::take_cancel();
+}
+
 // True when the ready bit shows within kReadyPollLimit back-to-back status reads.
 bool wait_ready();
 // wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way.

@@ -44,6 +44,7 @@ void send_body(uint8_t opcode, uint32_t v) {
 }  // namespace
 
 void set_qmc(uint8_t opcode, int32_t value) {
+    if (selection_lost()) return;
     const uint16_t expected = expected_checksum(opcode, value);
     if (wait_ready()) {
         send_body(opcode, static_cast<uint32_t>(value));
@@ -57,7 +58,7 @@ void set_qmc(uint8_t opcode, int32_t value) {
 }
 
 int32_t get_qmc(uint8_t opcode) {
-    if (!wait_ready()) return 0;
+    if (selection_lost() || !wait_ready()) return 0;
     const ReplyShape shape = kReplyShapes[opcode];
     if (shape == ReplyShape::None) {
         set_error(13);
@@ -79,22 +80,51 @@ int32_t get_qmc(uint8_t opcode) {
     }
 }
 
-void select_axis(uint8_t axis) {
+namespace {
+
+enum class Selected { Yes, NotReady, OutOfRange };
+
+Selected try_select(uint8_t axis) {
     LibraryState& s = state();
     if (axis < 1 || axis > s.InstalledAxes) {
         s.CurrentAxis = kNoAxis;
-        return;
+        return Selected::OutOfRange;
     }
     if (!wait_ready()) {
-        set_error(50);
-        return;
+        set_error(kSelectNotReady);
+        return Selected::NotReady;
     }
     port_out(s.CommandPort, axis);
     s.CurrentAxis = axis;
+    return Selected::Yes;
 }
 
-void select_if_needed(uint8_t axis) {
-    if (state().CurrentAxis != axis) select_axis(axis);
+}  // namespace
+
+bool select_axis(uint8_t axis) {
+    const Selected result = try_select(axis);
+    if (result == Selected::OutOfRange) set_error(kAxisNotInstalled);
+    state().SelectionLost = result != Selected::Yes;
+    return result == Selected::Yes;
+}
+
+bool select_if_needed(uint8_t axis) {
+    // A cache of "none known" names no axis that a command could go to.
+    if (state().CurrentAxis != axis || axis == kNoAxis) return select_axis(axis);
+    state().SelectionLost = false;
+    return true;
+}
+
+void select_axis_as_exported(uint8_t axis) {
+    state().SelectionLost = try_select(axis) != Selected::Yes;
+}
+
+bool selection_lost() {
+    return state().SelectionLost;
+}
+
+void reset_selection_gate() {
+    state().SelectionLost = false;
 }
 
 }  // namespace tx390
@@ -102,16 +132,16 @@ void select_if_needed(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL setQMC(int32_t opcode, int32_t value) {
-    platform::enter_export();
+    const ExportScope scope;
     set_qmc(static_cast<uint8_t>(opcode), value);
 }
 
 extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) {
-    platform::enter_export();
+    const ExportScope scope;
     return get_qmc(static_cast<uint8_t>(opcode));
 }
 
 extern "C" void AXDRV_CALL axis_select(int32_t axis) {
-    platform::enter_export();
-    select_axis(static_cast<uint8_t>(axis));
+    const ExportScope scope;
+    select_axis_as_exported(static_cast<uint8_t>(axis));
 }

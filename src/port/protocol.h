@@ -59,8 +59,24 @@ constexpr uint16_t expected_checksum(uint8_t opcode, int32_t value) {
 // Internal forms of the exports, taking bytes where bytes are meant.
 void set_qmc(uint8_t opcode, int32_t value);
 int32_t get_qmc(uint8_t opcode);
-void select_axis(uint8_t axis);
-// Selects the axis only when the cache does not already name it.
-void select_if_needed(uint8_t axis);
+
+// ErrorStatus codes of a select that a command needed: 50 the chip was not ready for it, 51
+// the axis is not one of 1 to InstalledAxes. Either way nothing of the command reaches the chip.
+inline constexpr uint8_t kSelectNotReady = 50;
+inline constexpr uint8_t kAxisNotInstalled = 51;
+
+// Selects the axis for the command that follows; true when the chip has it selected. When not,
+// set_qmc and get_qmc send nothing (get_qmc answers 0) until a select succeeds or the next
+// export begins, and ErrorStatus says why.
+bool select_axis(uint8_t axis);
+// The same, selecting only when the cache does not already name the axis.
+bool select_if_needed(uint8_t axis);
+// The axis_select export: the same select, but an axis out of range is no error there (it
+// forgets the selection, and the caller's next setQMC goes where the chip points).
+void select_axis_as_exported(uint8_t axis);
+// True from a failed or refused select until the next successful one in this export.
+bool selection_lost();
+// Each export starts with the chip reachable.
+void reset_selection_gate();
 
 }  // namespace tx390

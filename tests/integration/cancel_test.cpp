@@ -16,8 +16,7 @@ namespace {
 
 // Raises the cancel request from a thread of its own, again and again until it is destroyed.
 // It is used only against waits that cannot end by themselves, so the outcome does not depend on
-// when the thread gets to run; and it never calls the simulated board, which takes calls from
-// one thread only.
+// when the thread gets to run.
 class CancelFromAnotherThread {
   public:
     CancelFromAnotherThread()

@@ -49,16 +49,12 @@ TEST_F(Vector12A, MoveOfNothingStillSelectsBothAxesAndReadsTheirTargets) {
     EXPECT_EQ(lib().CurrentAxis, 2);
 }
 
-TEST_F(Vector12A, WithOneAxisInstalledAxis2sStepsGoToTheAxisStillSelected) {
-    // axis_select and execute refuse axis 2: its target read goes to axis 1 and its setting is
-    // skipped, and both loads go to axis 1, the target of axis 1 last.
+TEST_F(Vector12A, WithOneAxisInstalledNothingIsSent) {
+    // Axis 2 is missing: its target read, setting and load would all go to axis 1.
     lib().InstalledAxes = 1;
-    Script s;
-    s.select(1).read(74, 10).read(74, 10);
-    s.select(1).command(17, sv_fixed(3000)).command(26, 0);
-    s.command(16, 50).command(51, 0).select(1).command(16, 40).command(51, 0).command(91, 3);
-    bus.expect(s);
+    bus.expect(Script());
     VectorR_12(5000, 30, 40);
+    VectorA_12(5000, 30, 40);
     EXPECT_TRUE(bus.finished());
 }
 

@@ -93,9 +93,10 @@ TEST_F(WaitStopB, AxisZeroWaitsForEachAxisWithAFreshFlagAndAnswersTheLast) {
 }
 
 TEST_F(WaitStopB, SelectsBeforeTheReadsWhenTheMotionTestCouldNotSelect) {
-    // A busy chip refuses the motion test's select of axis 2 and the cache keeps axis 1.
+    // A busy chip refuses the motion test's select of axis 2 and the cache keeps axis 1: the
+    // status of axis 1 is not read in its place.
     lib().CurrentAxis = 1;
-    bus.expect(Script().not_ready(kReadyPollLimit).read(49, 0).select(2).read(29, 7).read(74, 7));
+    bus.expect(Script().not_ready(kReadyPollLimit).select(2).read(29, 7).read(74, 7));
     EXPECT_EQ(WaitStop(2), 2);
     EXPECT_TRUE(bus.finished());
 }

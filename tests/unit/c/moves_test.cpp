@@ -52,15 +52,16 @@ TEST_F(Moves, AllAxesMoveSelectsEveryInstalledAxisAndClosesWithMask15) {
     }
 }
 
-TEST_F(Moves, UninstalledAxisUpToFourIsLoadedOnTheAxisTheChipStillHasSelected) {
+TEST_F(Moves, UninstalledAxisUpToFourSendsNothingAndLeaves51) {
+    // The select of axis 3 is refused; the load must not land on axis 1, which the chip still
+    // has selected.
     lib().InstalledAxes = 2;
     lib().CurrentAxis = 1;
-    Script s;
-    load(s, 5000).command(26, 0);  // the select of axis 3 is refused: nothing written
-    bus.expect(s);
+    bus.expect(Script());
     MoveA(3, 5000);
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().CurrentAxis, kNoAxis);
+    EXPECT_EQ(get_ErrorStatus(), 51);
 }
 
 TEST_F(Moves, AxisAboveFourSendsNothing) {
@@ -135,11 +136,11 @@ TEST_F(Moves, FixedAxisMovesSelectAxis1WhenNeededTheOthersAlwaysAndCloseWithThei
 }
 
 TEST_F(Moves, FixedAxisMovesSelectTheLaterAxesEvenWhenTheCacheNamesThem) {
-    // A busy chip refuses the select of axis 1 (code 50) and the cache keeps naming axis 2;
-    // axis 2 is selected all the same.
+    // A busy chip refuses the select of axis 1 (code 50) and the cache keeps naming axis 2:
+    // axis 1's load is not sent (it would land on axis 2), and axis 2 is selected all the same.
     lib().CurrentAxis = 2;
     Script s;
-    load(s.not_ready(kReadyPollLimit), 10);
+    s.not_ready(kReadyPollLimit);
     load(s.select(2), 20).command(91, 3);
     bus.expect(s);
     MoveA_12(10, 20);
@@ -147,18 +148,17 @@ TEST_F(Moves, FixedAxisMovesSelectTheLaterAxesEvenWhenTheCacheNamesThem) {
     EXPECT_EQ(get_ErrorStatus(), 50);
 }
 
-TEST_F(Moves, FixedAxisMovesIgnoreInstalledAxes) {
-    // With one axis installed the selects of axes 2 and 3 are refused (nothing written) and the
-    // loads go to the axis the chip still has selected.
+TEST_F(Moves, FixedAxisMovesSendNothingForAxesThatAreNotInstalled) {
+    // With one axis installed the selects of axes 2 and 3 are refused: their loads and the
+    // closing, which would reach axis 1, are not sent.
     lib().InstalledAxes = 1;
     Script s;
     load(s.select(1), 1);
-    load(s, 2);
-    load(s, 3).command(91, 7);
     bus.expect(s);
     MoveA_123(1, 2, 3);
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().CurrentAxis, kNoAxis);
+    EXPECT_EQ(get_ErrorStatus(), 51);
 }
 
 TEST_F(Moves, MovingSelectsAlwaysAndAnswersBit10) {
@@ -231,7 +231,7 @@ TEST_F(WaitStopTest, SelectsBeforeTheReadsWhenTheMotionTestCouldNotSelect) {
     // the wait selects axis 2 itself before its reads.
     lib().CurrentAxis = 1;
     Script s;
-    s.not_ready(kReadyPollLimit).read(49, 0);  // moving (2): select refused by a busy chip
+    s.not_ready(kReadyPollLimit);  // moving (2): select refused by a busy chip, no status read
     s.select(2).read(29, 7).read(74, 7);
     bus.expect(s);
     EXPECT_EQ(WaitStop(2), 2);

@@ -99,10 +99,10 @@ TEST_F(Presets, OtherStageTypesFallBackToTheAxisDefaults) {
 }
 
 TEST_F(Presets, AllAxesRunEveryRowForEveryAxis) {
-    // Axis 0 is passed on as received: each row handles both installed axes.
+    // Axis 0 is passed on as received: each row handles both installed axes. The clear before
+    // the rows is for one axis, and axis 0 is none: it is not sent to the chip's selection.
     lib().InstalledAxes = 2;
     Script s;
-    s.command(51, 0);  // selecting axis 0 sends nothing
     for (int32_t gain : {180, 20, 350}) {
         const int op = gain == 180 ? 37 : gain == 20 ? 38 : 39;
         s.select(1).command(op, gain).select(2).command(op, gain).command(91, 15);
@@ -119,11 +119,12 @@ TEST_F(Presets, AllAxesRunEveryRowForEveryAxis) {
     EXPECT_EQ(lib().OutputState, 0xC0);
 }
 
-TEST_F(Presets, AxisAboveTheInstalledOnesOnlyClears) {
-    // The select sends nothing for an axis the board lacks, and every row refuses the axis.
+TEST_F(Presets, AxisAboveTheInstalledOnesSendsNothing) {
+    // The select is refused for an axis the board lacks, so the clear does not reach axis 1;
+    // every row refuses the axis.
     lib().InstalledAxes = 2;
     lib().CurrentAxis = 1;
-    bus.expect(Script().command(51, 0));
+    bus.expect(Script());
     InitStage(3, 2);
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().CurrentAxis, kNoAxis);

@@ -44,15 +44,24 @@ TEST_F(Queries, SelectsOnlyWhenTheAxisChanges) {
     EXPECT_TRUE(bus.finished());
 }
 
-TEST_F(Queries, AxisOutsideTheInstalledOnesQueriesTheChipsAxis) {
+TEST_F(Queries, AxisOutsideTheInstalledOnesAnswers0AndReadsNothing) {
+    // The refused select forgets the cache; the read must not answer the chip's axis 1.
     lib().InstalledAxes = 2;
-    // The refused select sends nothing and forgets the cache; the read goes to the chip's axis.
-    bus.expect(Script().select(1).read(55, 5).read(55, 6).read(55, 7));
+    bus.expect(Script().select(1).read(55, 5));
     EXPECT_EQ(get_pos(1), 5);
-    EXPECT_EQ(get_pos(3), 6);
+    EXPECT_EQ(get_pos(3), 0);
     EXPECT_EQ(lib().CurrentAxis, kNoAxis);
-    // 255 with nothing selected causes no select at all.
-    EXPECT_EQ(get_pos(255), 7);
+    EXPECT_EQ(get_ErrorStatus(), 51);
+    // 255 with nothing selected is no axis either, and so are 0 and 9.
+    for (const int32_t axis : {255, 0, 9}) {
+        EXPECT_EQ(get_pos(axis), 0);
+        EXPECT_EQ(get_PosErr(axis), 0);
+        EXPECT_EQ(get_stat(axis), 0);
+    }
+    EXPECT_TRUE(bus.finished());
+    // The next call starts with the chip reachable again.
+    bus.expect(Script().select(2).read(55, 8));
+    EXPECT_EQ(get_pos(2), 8);
     EXPECT_TRUE(bus.finished());
 }
 
@@ -156,12 +165,10 @@ TEST_F(Queries, GetPos4WithFewerAxes) {
     } cases[] = {
         // Two axes: the last two places keep what the caller had there.
         {2, Script().select(1).read(55, 1).select(2).read(55, 2), {1, 2, 7, 7}},
-        // One axis: axis 2's select sends nothing, so its place reads axis 1 again.
-        {1, Script().select(1).read(55, 1).read(55, 1), {1, 1, 7, 7}},
+        // One axis: axis 2 is not read (axis 1 would answer in its place); its place is 0.
+        {1, Script().select(1).read(55, 1), {1, 0, 7, 7}},
         // Three axes: the same for axis 4 behind axis 3.
-        {3,
-         Script().select(1).read(55, 1).select(2).read(55, 2).select(3).read(55, 3).read(55, 3),
-         {1, 2, 3, 3}},
+        {3, Script().select(1).read(55, 1).select(2).read(55, 2).select(3).read(55, 3), {1, 2, 3, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.installed));
@@ -171,6 +178,7 @@ TEST_F(Queries, GetPos4WithFewerAxes) {
         get_pos4(positions);
         EXPECT_TRUE(bus.finished());
         for (int i = 0; i < 4; ++i) EXPECT_EQ(positions[i], c.expected[i]) << i;
+        EXPECT_EQ(get_ErrorStatus(), 0) << "a board with fewer axes is no error";
     }
 }
 

@@ -94,10 +94,12 @@ TEST_F(Vector, AbsoluteMoveToThePresentTargetsReturnsAfterTheSelectsAndReads) {
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().CurrentAxis, 2);
 
-    // Axis 2 is selected even when the cache names it (here after a busy chip refused axis 1).
-    bus.expect(Script().not_ready(kReadyPollLimit).read(74, 1000).select(2).read(74, -5));
+    // A busy chip refuses axis 1 while the cache names axis 2: the move stops there, before a
+    // read of axis 2's target could stand in for axis 1's.
+    bus.expect(Script().not_ready(kReadyPollLimit));
     VectorA(1, 2, 1000, -5, 5000, 1000);
     EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 50);
 }
 
 TEST_F(Vector, DistanceFromTheTargetWrapsIn32Bits) {
@@ -127,19 +129,17 @@ TEST_F(Vector, EqualAxesRunTheWholeSequenceOnTheOneAxis) {
     EXPECT_TRUE(bus.finished());
 }
 
-TEST_F(Vector, UninstalledAxisIsRefusedBySelectAndExecuteAndTheRestRuns) {
+TEST_F(Vector, AnAxisTheBoardLacksStopsTheMoveBeforeAnythingIsSent) {
     lib().InstalledAxes = 2;
     lib().CurrentAxis = 1;
-    Script s;
-    s.read(74, 10);
-    s.read(74, 10);  // axis 3's select is refused: the read goes to axis 1, still selected
-    settings(s, 1, 3000, 600);
-    // execute refuses axis 3: no settings for it.
-    load(s, 410).select(1);
-    load(s, 310).command(91, 255);
-    bus.expect(s);
-    VectorR(1, 3, 300, 400, 5000, 1000);
-    EXPECT_TRUE(bus.finished());
+    for (const auto& [axis1, axis2] : {std::pair{1, 3}, {3, 1}, {0, 2}, {2, 255}}) {
+        SCOPED_TRACE(testing::Message() << axis1 << ", " << axis2);
+        bus.expect(Script());
+        VectorR(axis1, axis2, 300, 400, 5000, 1000);
+        VectorA(axis1, axis2, 300, 400, 5000, 1000);
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), 51);
+    }
 }
 
 TEST_F(Vector, MostNegativePathValuesGiveSharesClampedToInt32Max) {
