@@ -110,6 +110,32 @@ TEST_F(BoardOnSim, ReadyAfterKStatusReadsIsWithinOrBeyondThePollLimit) {
 }
 #endif
 
+// A short busy spell makes the search's select of axis 1 fail: its long move must not go to
+// axis 4, which the chip still has selected, and the search must not poll an axis at rest.
+TEST_F(BoardOnSim, AFailedSelectSendsNothingOfTheCommandToAnotherAxis) {
+    EXPECT_EQ(get_pos(4), 0);
+    ASSERT_EQ(tx390sim_selected_axis(), 4);
+    ASSERT_EQ(tx390sim_set_fault("ready_after:6000"), 0);
+#if AXDRV_GENERATION >= 2
+    AutoFindEdge(1, 1);
+    EXPECT_EQ(get_ErrorStatus(), 50);
+#else
+    EXPECT_EQ(run("1FEP"), "Find Edge canceled");
+#endif
+    for (int axis = 1; axis <= 4; ++axis) {
+        SCOPED_TRACE(axis);
+        EXPECT_EQ(tx390sim_target(axis), 0);
+        EXPECT_EQ(tx390sim_in_motion(axis), 0);
+    }
+    // Past the spell the chip answers again, and an axis the board lacks answers 0.
+    EXPECT_EQ(run("4TP"), "  4TP:0");
+    EXPECT_EQ(get_pos(9), 0);
+#if AXDRV_GENERATION >= 2
+    EXPECT_EQ(get_ErrorStatus(), 51);
+#endif
+    EXPECT_EQ(tx390sim_selected_axis(), 4) << "nothing selected for axis 9";
+}
+
 // Load-time scenarios: each runs in a process of its own, started with its TX390_SIM.
 constexpr const char* kWrongAxis =
     by_generation("ERROR[EXECUTE]: wrong axis number ", "ERROR[EXECUTE]: wrong axis number ",

@@ -101,6 +101,57 @@ INSTANTIATE_TEST_SUITE_P(MotionApiOnSim, CancelOnSim,
                                                                       : "LinuxCancel";
                          });
 
+// The waits that no key reaches end at the cancel request alone, at their next poll.
+class WaitCancelOnSim : public SimBoard {
+  protected:
+    void SetUp() override {
+        power_up("");
+        run("1SV1");  // the target below is hours of travel away
+        run("1SA2500");
+    }
+};
+
+TEST_F(WaitCancelOnSim, EveryWaitEndsAtTheCancelRequest) {
+    struct Case {
+        const char* before;
+        const char* wait;
+    };
+    const Case cases[] = {
+        {"1MA20000", "1WS"},  // axis at its target
+        {"1MA20000", "1WT1"},  // the same, then a pulse on channel 1
+        {"", "WC1"},           // input 1, which nothing sets
+#if AXDRV_GENERATION >= 2
+        {"", "WA3600000"},  // an hour (axdrv_a does not wait)
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait);
+        if (*c.before) run(c.before);
+        std::string report;
+        {
+            const CancelFromAnotherThread canceller;
+            report = run(c.wait);
+        }
+        EXPECT_EQ(report, "Wait canceled");
+#if AXDRV_GENERATION >= 2
+        EXPECT_EQ(get_ErrorStatus(), 233);
+#endif
+        EXPECT_EQ(tx390sim_output_latch() & 1, 0) << "no pulse after a canceled wait";
+    }
+    EXPECT_EQ(tx390sim_in_motion(1), 1) << "the waits ended before the move";
+}
+
+#if AXDRV_GENERATION >= 2
+// Escape keeps its own reach: it does not end a timed wait.
+TEST_F(WaitCancelOnSim, EscapeOnTheBoardDoesNotEndTheTimedWait) {
+    power_up("escape_at=100");
+    EXPECT_NE(run("WA500"), "Wait canceled");
+    if (fast_mode()) {
+        EXPECT_GE(tx390sim_now_ms(), 500u);
+    }
+}
+#endif
+
 class EarlyCancelOnSim : public SimBoard {};
 
 // The search and the wait each drop a request made before they began.
