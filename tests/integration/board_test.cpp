@@ -115,7 +115,10 @@ TEST_F(BoardOnSim, ReadyAfterKStatusReadsIsWithinOrBeyondThePollLimit) {
 TEST_F(BoardOnSim, AFailedSelectSendsNothingOfTheCommandToAnotherAxis) {
     EXPECT_EQ(get_pos(4), 0);
     ASSERT_EQ(tx390sim_selected_axis(), 4);
-    ASSERT_EQ(tx390sim_set_fault("ready_after:6000"), 0);
+    // axdrv_a's search selects the axis once more before its move: the spell covers both.
+    ASSERT_EQ(tx390sim_set_fault(by_generation("ready_after:6000", "ready_after:6000",
+                                               "ready_after:10001")),
+              0);
 #if AXDRV_GENERATION >= 2
     AutoFindEdge(1, 1);
     EXPECT_EQ(get_ErrorStatus(), 50);
