@@ -10,6 +10,17 @@
  * low 8 bits count. Truth values come back in the low 8 bits of a 32-bit result.
  * Text reports are written into a buffer the caller owns: give execute() 256 bytes and
  * translate() at least 129 bytes.
+ *
+ * Threads: any thread may call. One library-wide lock serialises the exports, so that each
+ * call's exchanges with the board run whole; it is recursive, so a window procedure that a wait
+ * dispatches may call back in. A wait (WaitStop, the WS/WT/WA/WC commands, the edge search)
+ * lets go of it between its polls, so another thread can read positions meanwhile. The state
+ * (selected axis, ErrorStatus) is shared: an ErrorStatus read reports the last call of any
+ * thread.
+ *
+ * Axes: a command is sent only to the axis it names. When the select it needs fails (the chip
+ * not ready: ErrorStatus 50) or is refused (an axis outside 1 to the installed count:
+ * ErrorStatus 51), nothing of the command reaches the chip and a query answers 0.
  */
 #ifndef TX390_AXDRV_H
 #define TX390_AXDRV_H

@@ -3,7 +3,8 @@
  *
  * The cancel request: the library's edge search and axdrv_c's WaitStop end when the user
  * presses Escape. An application that has no key to offer (a Linux program, a service, a
- * script, a Ctrl-C handler) raises the same request with axdrv_cancel().
+ * script, a Ctrl-C handler) raises the same request with axdrv_cancel(), which also ends every
+ * wait that no key reaches.
  *
  * Include after tx390/axdrv.h, or define AXDRV_GENERATION (3 = axdrv_c, the default, 2 =
  * axdrv_b, 1 = axdrv_a) before including this header, as for tx390/axdrv.h.
@@ -25,13 +26,15 @@ extern "C" {
 #endif
 
 /*
- * axdrv_cancel() raises the cancel request, which the library reads exactly as an Escape press:
- * the edge search (FEP, FEN, AutoFindEdge) stops the axis and ends with "Find Edge canceled"
- * (code 230 where the generation keeps an error status), and axdrv_c's WaitStop ends the wait of
- * the axis it is polling with result 3. The WaitStop of axdrv_b and axdrv_a looks at no key and
- * ignores the request too. Like a key press, a request is consumed by the next poll that reads
- * it, and a request raised before a wait or a search begins does not count: each of them drops
- * any earlier request when it starts.
+ * axdrv_cancel() raises the cancel request. Where Escape ends a wait, the library reads it
+ * exactly as an Escape press: the edge search (FEP, FEN, AutoFindEdge) stops the axis and ends
+ * with "Find Edge canceled" (code 230 where the generation keeps an error status), and axdrv_c's
+ * WaitStop ends the wait of the axis it is polling with result 3. It also ends, at their next
+ * poll, the waits that look at no key: the text commands WS, WT (no pulse follows), WA and WC
+ * end with the report "Wait canceled" and code 233; axdrv_b's WaitStop answers 3, axdrv_a's
+ * answers 0 (its "given up"). Like a key press, a request is consumed by the next poll that
+ * reads it, and a request raised before a wait or a search begins does not count: each of them
+ * drops any earlier request when it starts.
  *
  * Safe to call from any thread while another thread is inside the library, and from a signal
  * handler (for example on SIGINT) or a console control handler: it takes no lock of the

@@ -162,14 +162,15 @@ class TestWaitStop:
         assert board.wait_stop(axis) is WaitResult[expected]
         assert sim.now_ms() < 100000, "only the safety Escape ended it"
 
-    @pytest.mark.parametrize("generation", ["c"])
-    def test_cancel_from_another_thread_ends_the_wait(self, board, sim):
+    # axdrv_b's wait answers STOPPED at the first poll of a moving axis, before any cancel.
+    @pytest.mark.parametrize("generation, result", [("c", "CANCELED"), ("a", "GAVE_UP")])
+    def test_cancel_from_another_thread_ends_the_wait(self, board, sim, result):
         # About one count a second: only the cancel ends the wait in time.
         board.command("1SV1")
         board.command("1SA2500")
         board.move_abs(1, 20000)
         with cancelling(board):
-            assert board.wait_stop(1) is WaitResult.CANCELED
+            assert board.wait_stop(1) is WaitResult[result]
         assert sim.in_motion(1)
 
     @pytest.mark.parametrize("generation", ["c"])

@@ -27,10 +27,10 @@ class WaitResult(enum.IntEnum):
     target; the binding passes that on as it is."""
 
     NO_AXIS = -1  # the axis is above the installed axes; nothing was done
-    GAVE_UP = 0  # axdrv_a only: neither position nor target changed for 400 polls
+    GAVE_UP = 0  # axdrv_a only: nothing changed for 400 polls, or cancel() ended the wait
     STOPPED = 1  # `moving` answered 0: in axdrv_c the axis is at rest, short of its target
     AT_TARGET = 2  # the position reached the target
-    CANCELED = 3  # axdrv_c only: Escape or cancel() ended the wait
+    CANCELED = 3  # cancel() (in axdrv_c also Escape) ended the wait; not in axdrv_a
 
 
 # axdrv_a answers 1 after a completed wait (position equals target), 0 when it gave up and 2 for
@@ -42,7 +42,12 @@ _WAIT_RESULTS = {
         2: WaitResult.AT_TARGET,
         3: WaitResult.CANCELED,
     },
-    "b": {-1: WaitResult.NO_AXIS, 1: WaitResult.STOPPED, 2: WaitResult.AT_TARGET},
+    "b": {
+        -1: WaitResult.NO_AXIS,
+        1: WaitResult.STOPPED,
+        2: WaitResult.AT_TARGET,
+        3: WaitResult.CANCELED,
+    },
     "a": {0: WaitResult.GAVE_UP, 1: WaitResult.AT_TARGET, 2: WaitResult.NO_AXIS},
 }
 
@@ -108,8 +113,8 @@ class Board:
 
     library_path is the library file or a directory holding it; without it the library is taken
     from the directory in TX390_LIBRARY_DIR, else found by the loader's search. The library's
-    state is per process: two Board objects of one generation share it. Call from one thread at
-    a time; only cancel() may be called from another thread while a call runs.
+    state is per process: two Board objects of one generation share it. Any thread may call
+    (the library serialises the calls); cancel() also from a signal handler while a wait runs.
 
     Arguments are checked before anything reaches the library: integers must fit the range that
     the library reads (an axis, a stage type or a set-up byte 0..255, other values 32-bit
@@ -187,8 +192,8 @@ class Board:
         return self._function("get_ErrorStatus")()
 
     def cancel(self):
-        """Raises the cancel request (as Escape): it ends an edge search and axdrv_c's
-        wait_stop. Safe from any thread while another is inside the library."""
+        """Raises the cancel request (as Escape): it ends an edge search, every wait_stop and
+        the waiting text commands. Safe from any thread while another is inside the library."""
         if sys.platform == "win32":
             set_cancel_event(self.generation)
         else:
@@ -291,7 +296,7 @@ class Board:
 
     def wait_stop(self, axis=0):
         """Waits until the axis (0: every installed axis in turn) has stopped; a WaitResult.
-        Only axdrv_c's wait ends on Escape or cancel()."""
+        cancel() ends it in every generation, Escape only in axdrv_c."""
         raw = self.lib.WaitStop(_axis(axis))
         try:
             return _WAIT_RESULTS[self.generation][raw]
