@@ -107,7 +107,8 @@ class Decoder {
             return;
         }
         end_polls();
-        for (std::uint64_t i = 0; i < a.repeat; ++i) one(a);
+        write_lines();
+        repeats(a);
     }
 
     Outcome finish() {
@@ -118,6 +119,7 @@ class Decoder {
                  ": ready (last " + hex2(s_.last_status) + ")");
             s_.polls = 0;
         }
+        write_lines();
         out_ << "summary: " << outcome_.transactions << " transactions, " << outcome_.violations
              << " violations\n";
         return outcome_;
@@ -146,15 +148,63 @@ class Decoder {
         bool is_signed = false;
         std::uint32_t value = 0;
         std::uint32_t command_value = 0;
+
+        bool operator==(const State&) const = default;
     };
 
-    void emit(const std::string& line) { out_ << line << "\n"; }
+    // The repeats of one access (*N), decoded one by one until a repeat leaves the state as it
+    // found it: every later one would then report exactly the same. Repeats in a row that
+    // report the same are written once with their number, so the output stays as short as the
+    // trace however long the run.
+    void repeats(const Access& a) {
+        std::vector<std::string> alike;  // the report of the latest repeats,
+        std::uint64_t times = 0;         // and how many reported it
+        for (std::uint64_t left = a.repeat; left > 0; --left) {
+            const State before = s_;
+            const Outcome counted = outcome_;
+            one(a);
+            if (times > 0 && lines_ == alike) {
+                ++times;
+            } else {
+                write(alike, times);
+                alike = lines_;
+                times = 1;
+            }
+            lines_.clear();
+            if (left > 1 && s_ == before) {
+                const auto more = static_cast<long long>(left - 1);
+                outcome_.transactions += (outcome_.transactions - counted.transactions) * more;
+                outcome_.violations += (outcome_.violations - counted.violations) * more;
+                times += left - 1;
+                break;
+            }
+        }
+        write(alike, times);
+    }
+
+    // Lines reported `times` times, marked "(xN)" when that is more than once.
+    void write(const std::vector<std::string>& lines, std::uint64_t times) {
+        for (const std::string& line : lines) {
+            out_ << line;
+            if (times > 1) out_ << " (x" << times << ")";
+            out_ << "\n";
+        }
+    }
+
+    // The lines reported so far and not yet written.
+    void write_lines() {
+        write(lines_, 1);
+        lines_.clear();
+    }
+
+    void emit(std::string line) { lines_.push_back(std::move(line)); }
 
     // Runs are kept all ready or all not ready, so a wait that ended ready still shows how
     // long the chip was busy.
     void status_reads(std::uint8_t value, std::uint64_t n, long line) {
         const bool ready = (value & 0x80) != 0;
         if (s_.run > 0 && ready != s_.ready) end_polls();
+        write_lines();
         if (s_.run == 0) s_.run_line = line;
         s_.run += n;
         s_.last_status = value;
@@ -343,6 +393,7 @@ class Decoder {
     Outcome outcome_;
     long line_ = 0;
     State s_;
+    std::vector<std::string> lines_;
 };
 
 }  // namespace
