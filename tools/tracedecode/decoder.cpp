@@ -396,6 +396,13 @@ class Decoder {
     std::vector<std::string> lines_;
 };
 
+Outcome unreadable(std::string why) {
+    Outcome o;
+    o.input_ok = false;
+    o.input_error = std::move(why);
+    return o;
+}
+
 }  // namespace
 
 Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
@@ -410,14 +417,11 @@ Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
         if (first == std::string_view::npos || s[first] == '#') continue;
         Access a;
         std::string why;
-        if (!parse_access(s, a, why)) {
-            Outcome o;
-            o.input_ok = false;
-            o.input_error = "line " + std::to_string(line) + ": " + why;
-            return o;
-        }
+        if (!parse_access(s, a, why))
+            return unreadable("line " + std::to_string(line) + ": " + why);
         d.access(a, line);
     }
+    if (in.bad()) return unreadable("read error after line " + std::to_string(line));
     return d.finish();
 }
 

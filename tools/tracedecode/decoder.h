@@ -16,7 +16,9 @@ struct Options {
 
 struct Outcome {
     bool input_ok = true;
-    std::string input_error;  // "line N: ..." when the trace could not be read
+    // "line N: ..." when the trace could not be parsed, "read error after line N" when the
+    // stream failed (badbit). Nothing is written after the error, no summary either.
+    std::string input_error;
     // Each repeat of an access counts: a long run may count billions.
     long long transactions = 0;
     long long violations = 0;

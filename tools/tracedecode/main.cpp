@@ -21,6 +21,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard input through the C++ library's own file buffer, which takes a failed read for a
+    // failure (badbit), not for the end of the input as the stdio-synchronised one does.
+    std::ios::sync_with_stdio(false);
     tracedecode::Options options;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
 
     std::ifstream file;
     std::istream* in = &std::cin;
+    const char* name = "standard input";
     if (path != nullptr && std::strcmp(path, "-") != 0) {
         file.open(path);
         if (!file) {
@@ -51,9 +55,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         in = &file;
+        name = path;
     }
+    errno = 0;
     const tracedecode::Outcome o = tracedecode::decode(*in, std::cout, options);
+    const int error = errno;  // of the read that failed, if one did
     std::cout.flush();
+    if (in->bad()) {
+        // A directory, say: on Linux it opens, and fails at the first read.
+        std::fprintf(stderr, "tx390-tracedecode: cannot read %s: %s\n", name,
+                     error != 0 ? std::strerror(error) : "read error");
+        return 2;
+    }
     if (!o.input_ok) {
         std::fprintf(stderr, "tx390-tracedecode: %s\n", o.input_error.c_str());
         return 2;

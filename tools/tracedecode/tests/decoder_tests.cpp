@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "decoder.h"
@@ -261,6 +262,31 @@ TEST(Decoder, UnreadableInputNamesTheLine) {
         EXPECT_EQ(d.outcome.input_error.rfind(c.error, 0), 0u)
             << c.trace << " gave: " << d.outcome.input_error;
     }
+}
+
+// A read error ends the decoding: what was decoded stays written, but no summary claims that
+// the trace was clean.
+TEST(Decoder, ReadErrorEndsTheDecoding) {
+    // Serves its text, then fails as a disk does.
+    class FailingBuffer : public std::streambuf {
+      public:
+        explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
+        }
+
+      protected:
+        int_type underflow() override { throw std::ios_base::failure("disk error"); }
+
+      private:
+        std::string text_;
+    };
+    FailingBuffer buffer("out config 9\nout con");
+    std::istream in(&buffer);
+    std::ostringstream out;
+    const tracedecode::Outcome o = tracedecode::decode(in, out, tracedecode::Options{});
+    EXPECT_FALSE(o.input_ok);
+    EXPECT_EQ(o.input_error, "read error after line 1");
+    EXPECT_EQ(out.str(), "1: config write 9\n");
 }
 
 }  // namespace
