@@ -14,7 +14,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tx390-tracedecode [--axes N] [file|-]\n"
                  "Decodes a bus trace (default: standard input). Exit status: 0 clean, 1 when a\n"
-                 "protocol violation was flagged, 2 when the trace could not be read.\n");
+                 "protocol violation was flagged, 2 when the trace could not be read or the\n"
+                 "report not written.\n");
     return 2;
 }
 
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
     }
     errno = 0;
     const tracedecode::Outcome o = tracedecode::decode(*in, std::cout, options);
-    const int error = errno;  // of the read that failed, if one did
     std::cout.flush();
+    const int error = errno;  // of the read or the write that failed, if one did
     if (in->bad()) {
         // A directory, say: on Linux it opens, and fails at the first read.
         std::fprintf(stderr, "tx390-tracedecode: cannot read %s: %s\n", name,
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     }
     if (!o.input_ok) {
         std::fprintf(stderr, "tx390-tracedecode: %s\n", o.input_error.c_str());
+        return 2;
+    }
+    if (!std::cout) {
+        // A full disk, a closed standard output: the report is lost, so it cannot pass.
+        std::fprintf(stderr, "tx390-tracedecode: cannot write the report: %s\n",
+                     error != 0 ? std::strerror(error) : "write error");
         return 2;
     }
     return o.violations > 0 ? 1 : 0;

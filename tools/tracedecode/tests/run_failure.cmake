@@ -1,11 +1,15 @@
 # Runs the decoder where it must fail: exit status 2, nothing on standard output, and one line
 # on stderr, "tx390-tracedecode: " followed by MESSAGE (a regular expression).
-# TRACE, when given, is the argument; INPUT, when given, is standard input.
-set(input)
+# TRACE, when given, is the argument; INPUT, when given, is standard input; OUTPUT, when given,
+# takes standard output.
+set(redirect)
 if(INPUT)
-    set(input INPUT_FILE ${INPUT})
+    list(APPEND redirect INPUT_FILE ${INPUT})
 endif()
-execute_process(COMMAND ${EMULATOR} ${TOOL} ${TRACE} ${input}
+if(OUTPUT)
+    list(APPEND redirect OUTPUT_FILE ${OUTPUT})
+endif()
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${TRACE} ${redirect}
                 OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE status)
 string(REPLACE "\r\n" "\n" error "${error}")
 if(NOT status STREQUAL "2")
