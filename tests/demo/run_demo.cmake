@@ -1,4 +1,5 @@
-# cmake -DDEMO=<axdemo> -DINPUT=<text file> -DCASE=<dialogue|absent|long_line|end_of_input>
+# cmake -DDEMO=<axdemo> -DINPUT=<text file>
+#       -DCASE=<dialogue|absent|long_line|end_of_input|refused_ports|trace_to_full_disk>
 #       [-DEMULATOR=<runner> -DWINDOWS=ON] -P run_demo.cmake
 # Runs axdemo with piped input on the simulated board and checks what a person would see.
 #
@@ -51,6 +52,13 @@ function(expect_exit code)
 endfunction()
 
 set(tab "\t")
+if(CASE STREQUAL "trace_to_full_disk")
+    # One line says that the bus trace stopped; the dialogue runs as ever.
+    if(NOT err MATCHES "^tx390: cannot write the bus trace to \"/dev/full\" [^\n]*\n$")
+        message(FATAL_ERROR "expected one line about the bus trace, got:\n${err}")
+    endif()
+    set(CASE dialogue)
+endif()
 if(CASE STREQUAL "refused_ports")
     # The real backend where the system refuses port instructions: one trapped instruction, one
     # line saying so, and then the board is absent, without a crash.
