@@ -9,13 +9,16 @@
  *   dropped, so it never becomes a command of its own and the 24-byte line buffer is never overrun.
  * - The report buffer has 256 bytes, enough for any report execute or translate can write.
  * - The end of standard input ends the command loop as if Z had been typed.
- * - Exit status: 0 when the program ran to its end, 1 when no board was found.
+ * - Exit status: 0 when the program ran to its end, 1 when no board was found, 2 when the output
+ *   could not be written (a closed standard output, a full disk), whatever else happened: nobody
+ *   saw the dialogue. One line on stderr then says why; the program still runs to its end.
  */
 #include <stdio.h>
 #include <string.h>
 
 #define AXDRV_GENERATION 2
 #include "demo/message_box.h"
+#include "demo/output.h"
 #include "tx390/axdrv.h"
 
 #define ENTRY(code, name) \
@@ -52,6 +55,7 @@ static const CommandEntry kDemoTable[104] = {
 };
 
 enum { kMrRow = 10, kLineSize = 24, kReportSize = 256, kWatchRounds = 1500 };
+enum { kExitRanToEnd = 0, kExitNoBoard = 1, kExitOutputFailed = 2 };
 
 /* Reads one line into line (at most size - 1 characters, the line break not stored); the rest of
  * a longer line is dropped. Returns 0 at the end of input when nothing was read. */
@@ -67,6 +71,14 @@ static int read_line(char* line, size_t size) {
     return 1;
 }
 
+/* The status to exit with: the program's own, unless its output could not be written. */
+static int exit_status(int status) {
+    const int error = output_error();
+    if (error == 0) return status;
+    fprintf(stderr, "axdemo: cannot write the output: %s\n", strerror(error));
+    return kExitOutputFailed;
+}
+
 int main(void) {
     static char line[kLineSize];
     static char report[kReportSize];
@@ -75,13 +87,13 @@ int main(void) {
 
     if (Board_Installed() == 0) {
         show_message_box(" No TX-390 board found", "Info");
-        return 1;
+        return exit_status(kExitNoBoard);
     }
     show_message_box(" TX-390 board found", "Info");
 
     InitBoard(9);
     printf("Autodetect done\nValue: %d\n", autodetect());
-    fflush(stdout);
+    flush_output();
     show_message_box(" Autodetect found\n Now stage performs some moves\n Press return to continue",
                      "Info");
 
@@ -91,7 +103,7 @@ int main(void) {
     translate("1SV80000", report);
     printf("Report: %s\n", report);
     printf("\tpress return to continue\n\n");
-    fflush(stdout);
+    flush_output();
     (void)getchar();
 
     MoveR(1, 150000);
@@ -106,7 +118,7 @@ int main(void) {
 
     execute(1, kDemoTable[kMrRow], -50000, report);
     printf("\tpress return to continue\n\n");
-    fflush(stdout);
+    flush_output();
 
     while (!done) {
         if (!read_line(line, sizeof line) || line[0] == 'Z' || line[0] == 'z') {
@@ -115,10 +127,10 @@ int main(void) {
             translate(line, report);
             fputs(report, stdout);
             printf("\n\n");
-            fflush(stdout);
+            flush_output();
         }
     }
 
     show_message_box(" Program terminated", "Info");
-    return 0;
+    return exit_status(kExitRanToEnd);
 }

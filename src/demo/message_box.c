@@ -7,6 +7,8 @@
 
 #include <stdio.h>
 
+#include "demo/output.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -18,11 +20,11 @@ void show_message_box(const char* text, const char* caption) {
 
 void show_message_box(const char* text, const char* caption) {
     printf("[%s]\n%s\n", caption, text);
-    fflush(stdout);
+    flush_output();
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         int c;
         printf("[OK: press Return]\n");
-        fflush(stdout);
+        flush_output();
         do {
             c = getchar();
         } while (c != '\n' && c != EOF);

@@ -65,8 +65,11 @@ Backend absent_backend();
 Backend hardware_backend();
 // Loads the simulated board; returns false (and leaves b untouched) when it cannot be loaded.
 bool simulated_backend(Backend& b);
-// Wraps inner so that every port access is also appended to the trace file at path.
+// Wraps inner so that every port access is also appended to the trace file at path. A file
+// that cannot be opened leaves inner as it is; a write that fails stops the trace. Either is
+// said once through os::tell.
 Backend traced_backend(const Backend& inner, const char* path);
+// Writes out the trace's pending run and its buffer (a failure surfaces here, too).
 void flush_trace();
 
 }  // namespace tx390::platform

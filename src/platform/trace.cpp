@@ -2,6 +2,8 @@
 // its offset from the base address (data, command, config, digital). A run of identical
 // consecutive accesses (a ready poll, typically) is written once with "*N" appended.
 // Lines beginning with '#' are comments. The format is read by tools and tests: keep it stable.
+// A file that cannot be opened, or a write that fails (a full disk), is said once on stderr; a
+// failed write ends the trace, and the program goes on untraced.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +18,10 @@ namespace {
 
 // Constant-initialised, so that the load-time constructor may run before this file does.
 constinit Backend g_traced_inner{};
-constinit FILE* g_file = nullptr;
+constinit FILE* g_file = nullptr;  // null once the trace has stopped
 constinit uint16_t g_base = 528;
+// The file's name, for the messages. Never freed at exit: the last flush may still need it.
+constinit std::string* g_path = nullptr;
 
 struct Access {
     bool out;
@@ -35,13 +39,30 @@ const char* port_name(uint16_t port) {
     return offset < 4 ? kNames[offset] : "other";
 }
 
+void tell_cannot_write(int error) {
+    os::tell(("tx390: cannot write the bus trace to \"" + *g_path + "\" (" +
+              (error != 0 ? std::strerror(error) : "write error") +
+              "); tracing stopped, the program goes on without it")
+                 .c_str());
+}
+
+// A write failed: the trace ends where it failed, said once. Going on after a lost line would
+// leave a hole in which a decoder sees protocol violations that never happened.
+void stop_tracing() {
+    const int error = errno;
+    std::fclose(g_file);
+    g_file = nullptr;
+    tell_cannot_write(error);
+}
+
 // One whole line in one write, so that an unbuffered file (Windows) costs one system call a line
-// and no other writer's bytes land inside it.
+// and no other writer's bytes land inside it. The error flag is the stream's own: no system call.
 template <typename... Args>
 void write_line(const char* format, Args... args) {
     char line[96];
     const int n = std::snprintf(line, sizeof line, format, args...);
     if (n > 0) std::fwrite(line, 1, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1, g_file);
+    if (std::ferror(g_file)) stop_tracing();
 }
 
 void write_pending() {
@@ -88,21 +109,31 @@ struct FlushAtExit {
     ~FlushAtExit() { flush_trace(); }
 } g_flush_at_exit;
 
+// Lets go of the file, saying so when its last bytes could not be written.
+void close_trace() {
+    flush_trace();
+    if (g_file == nullptr) return;
+    const bool closed = std::fclose(g_file) == 0;
+    g_file = nullptr;
+    if (!closed) tell_cannot_write(errno);
+}
+
 }  // namespace
 
 void flush_trace() {
     write_pending();
-    if (g_file) std::fflush(g_file);
+    if (g_file != nullptr && std::fflush(g_file) != 0) stop_tracing();
 }
 
 Backend traced_backend(const Backend& inner, const char* path) {
-    if (g_file != nullptr) {
-        flush_trace();
-        std::fclose(g_file);
-    }
+    close_trace();
+    delete g_path;
+    g_path = new std::string(path);
     g_file = os::open_trace_file(path);
     if (g_file == nullptr) {
-        os::tell((std::string("tx390: cannot open the TX390_TRACE file: ") + std::strerror(errno))
+        const int error = errno;
+        os::tell(("tx390: cannot open the bus trace file \"" + *g_path + "\" (" +
+                  std::strerror(error) + "); the program goes on without a trace")
                      .c_str());
         return inner;
     }

@@ -1,4 +1,6 @@
-# cmake -DDEMO=<axdemo> -DINPUT=<text file> -DCASE=<dialogue|absent|long_line|end_of_input>
+# cmake -DDEMO=<axdemo> -DINPUT=<text file>
+#       -DCASE=<dialogue|absent|long_line|end_of_input|refused_ports|trace_to_full_disk|
+#               output_to_full_disk|absent_output_to_full_disk>
 #       [-DEMULATOR=<runner> -DWINDOWS=ON] -P run_demo.cmake
 # Runs axdemo with piped input on the simulated board and checks what a person would see.
 #
@@ -8,7 +10,11 @@
 if(WINDOWS)
     set(ENV{WINEDEBUG} "+relay")
 endif()
-execute_process(COMMAND ${EMULATOR} ${DEMO} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err
+set(output OUTPUT_VARIABLE out)
+if(CASE MATCHES "output_to_full_disk$")
+    set(output OUTPUT_FILE /dev/full)
+endif()
+execute_process(COMMAND ${EMULATOR} ${DEMO} INPUT_FILE ${INPUT} ${output} ERROR_VARIABLE err
                 RESULT_VARIABLE rc TIMEOUT 60)
 
 set(boxes "")
@@ -51,6 +57,21 @@ function(expect_exit code)
 endfunction()
 
 set(tab "\t")
+if(CASE MATCHES "output_to_full_disk$")
+    # Nobody saw the dialogue, whether or not a board was found: its own status and one line.
+    expect_exit(2)
+    if(NOT err MATCHES "^axdemo: cannot write the output: [^\n]+\n$")
+        message(FATAL_ERROR "expected one line about the output, got:\n${err}")
+    endif()
+    return()
+endif()
+if(CASE STREQUAL "trace_to_full_disk")
+    # One line says that the bus trace stopped; the dialogue runs as ever.
+    if(NOT err MATCHES "^tx390: cannot write the bus trace to \"/dev/full\" [^\n]*\n$")
+        message(FATAL_ERROR "expected one line about the bus trace, got:\n${err}")
+    endif()
+    set(CASE dialogue)
+endif()
 if(CASE STREQUAL "refused_ports")
     # The real backend where the system refuses port instructions: one trapped instruction, one
     # line saying so, and then the board is absent, without a crash.

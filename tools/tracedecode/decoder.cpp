@@ -107,17 +107,19 @@ class Decoder {
             return;
         }
         end_polls();
-        for (std::uint64_t i = 0; i < a.repeat; ++i) one(a);
+        write_lines();
+        repeats(a);
     }
 
     Outcome finish() {
         end_polls();
-        if (pending_ != Pending::none) cut_short();
-        if (polls_ > 0) {
-            out_ << poll_line_ << ": ready poll x" << polls_ << ": ready (last "
-                 << hex2(last_status_) << ")\n";
-            polls_ = 0;
+        if (s_.pending != Pending::none) cut_short();
+        if (s_.polls > 0) {
+            emit(std::to_string(s_.poll_line) + ": ready poll x" + std::to_string(s_.polls) +
+                 ": ready (last " + hex2(s_.last_status) + ")");
+            s_.polls = 0;
         }
+        write_lines();
         out_ << "summary: " << outcome_.transactions << " transactions, " << outcome_.violations
              << " violations\n";
         return outcome_;
@@ -126,42 +128,114 @@ class Decoder {
   private:
     enum class Pending { none, data, checksum, reply };
 
+    // Everything the decoding of an access may change but the counts.
+    struct State {
+        // Status reads: the run in progress, and the successful ones not yet shown.
+        std::uint64_t run = 0;
+        long run_line = 0;
+        std::uint64_t polls = 0;
+        long poll_line = 0;
+        std::uint8_t last_status = 0;
+        bool ready = true;  // nothing read yet: assume the host knew
+
+        // The exchange in progress.
+        Pending pending = Pending::none;
+        std::uint8_t op = 0;
+        long start = 0;
+        int need = 0;
+        int got = 0;
+        int words = 0;
+        bool is_signed = false;
+        std::uint32_t value = 0;
+        std::uint32_t command_value = 0;
+
+        bool operator==(const State&) const = default;
+    };
+
+    // The repeats of one access (*N), decoded one by one until a repeat leaves the state as it
+    // found it: every later one would then report exactly the same. Repeats in a row that
+    // report the same are written once with their number, so the output stays as short as the
+    // trace however long the run.
+    void repeats(const Access& a) {
+        std::vector<std::string> alike;  // the report of the latest repeats,
+        std::uint64_t times = 0;         // and how many reported it
+        for (std::uint64_t left = a.repeat; left > 0; --left) {
+            const State before = s_;
+            const Outcome counted = outcome_;
+            one(a);
+            if (times > 0 && lines_ == alike) {
+                ++times;
+            } else {
+                write(alike, times);
+                alike = lines_;
+                times = 1;
+            }
+            lines_.clear();
+            if (left > 1 && s_ == before) {
+                const auto more = static_cast<long long>(left - 1);
+                outcome_.transactions += (outcome_.transactions - counted.transactions) * more;
+                outcome_.violations += (outcome_.violations - counted.violations) * more;
+                times += left - 1;
+                break;
+            }
+        }
+        write(alike, times);
+    }
+
+    // Lines reported `times` times, marked "(xN)" when that is more than once.
+    void write(const std::vector<std::string>& lines, std::uint64_t times) {
+        for (const std::string& line : lines) {
+            out_ << line;
+            if (times > 1) out_ << " (x" << times << ")";
+            out_ << "\n";
+        }
+    }
+
+    // The lines reported so far and not yet written.
+    void write_lines() {
+        write(lines_, 1);
+        lines_.clear();
+    }
+
+    void emit(std::string line) { lines_.push_back(std::move(line)); }
+
     // Runs are kept all ready or all not ready, so a wait that ended ready still shows how
     // long the chip was busy.
     void status_reads(std::uint8_t value, std::uint64_t n, long line) {
         const bool ready = (value & 0x80) != 0;
-        if (run_ > 0 && ready != ready_) end_polls();
-        if (run_ == 0) run_line_ = line;
-        run_ += n;
-        last_status_ = value;
-        ready_ = ready;
+        if (s_.run > 0 && ready != s_.ready) end_polls();
+        write_lines();
+        if (s_.run == 0) s_.run_line = line;
+        s_.run += n;
+        s_.last_status = value;
+        s_.ready = ready;
     }
 
     // A run of status reads ends: a failed one is worth a line, a successful one is counted
     // with the transaction it paced.
     void end_polls() {
-        if (run_ == 0) return;
-        if (!ready_) {
-            out_ << run_line_ << ": ready poll x" << run_ << ": not ready (last "
-                 << hex2(last_status_) << ")\n";
+        if (s_.run == 0) return;
+        if (!s_.ready) {
+            emit(std::to_string(s_.run_line) + ": ready poll x" + std::to_string(s_.run) +
+                 ": not ready (last " + hex2(s_.last_status) + ")");
         } else {
-            if (polls_ == 0) poll_line_ = run_line_;
-            polls_ += run_;
+            if (s_.polls == 0) s_.poll_line = s_.run_line;
+            s_.polls += s_.run;
         }
-        run_ = 0;
+        s_.run = 0;
     }
 
     void violation(const std::string& what) {
         ++outcome_.violations;
-        out_ << line_ << ": VIOLATION: " << what << "\n";
+        emit(std::to_string(line_) + ": VIOLATION: " + what);
     }
 
     void transaction(long line, const std::string& text) {
         ++outcome_.transactions;
-        out_ << line << ": " << text;
-        if (polls_ > 0) out_ << " [polls " << polls_ << "]";
-        out_ << "\n";
-        polls_ = 0;
+        std::string shown = std::to_string(line) + ": " + text;
+        if (s_.polls > 0) shown += " [polls " + std::to_string(s_.polls) + "]";
+        emit(std::move(shown));
+        s_.polls = 0;
     }
 
     void one(const Access& a) {
@@ -187,11 +261,11 @@ class Decoder {
     }
 
     void check_ready(const std::string& what) {
-        if (!ready_) violation(what + " while not ready");
+        if (!s_.ready) violation(what + " while not ready");
     }
 
     void command(std::uint8_t v) {
-        if (pending_ != Pending::none) cut_short();
+        if (s_.pending != Pending::none) cut_short();
         if (v >= 1 && v <= axes_) {
             transaction(line_, "select " + std::to_string(v));
             return;
@@ -201,18 +275,18 @@ class Decoder {
             return;
         }
         const qmc::Shape shape = qmc::shape_of(v);
-        op_ = v;
-        start_ = line_;
-        got_ = 0;
-        need_ = qmc::data_bytes(shape);
-        value_ = 0;
+        s_.op = v;
+        s_.start = line_;
+        s_.got = 0;
+        s_.need = qmc::data_bytes(shape);
+        s_.value = 0;
         if (qmc::is_command(shape)) {
-            pending_ = need_ > 0 ? Pending::data : Pending::checksum;
-            words_ = need_ / 2;
-            if (pending_ == Pending::checksum) need_ = 2;
+            s_.pending = s_.need > 0 ? Pending::data : Pending::checksum;
+            s_.words = s_.need / 2;
+            if (s_.pending == Pending::checksum) s_.need = 2;
         } else if (qmc::is_read(shape)) {
-            pending_ = Pending::reply;
-            signed_ = shape == qmc::Shape::signed_word;
+            s_.pending = Pending::reply;
+            s_.is_signed = shape == qmc::Shape::signed_word;
         } else {
             transaction(line_, "unknown opcode " + std::to_string(v));
             violation("unknown opcode " + std::to_string(v));
@@ -221,123 +295,113 @@ class Decoder {
 
     void data_out(std::uint8_t v) {
         check_ready("data byte " + std::to_string(v) + " written");
-        if (pending_ != Pending::data) {
+        if (s_.pending != Pending::data) {
             violation("data byte " + std::to_string(v) + " written out of step");
             return;
         }
-        value_ = (value_ << 8) | v;
-        if (++got_ < need_) return;
-        command_value_ = value_;
-        pending_ = Pending::checksum;
-        got_ = 0;
-        need_ = 2;
-        value_ = 0;
+        s_.value = (s_.value << 8) | v;
+        if (++s_.got < s_.need) return;
+        s_.command_value = s_.value;
+        s_.pending = Pending::checksum;
+        s_.got = 0;
+        s_.need = 2;
+        s_.value = 0;
     }
 
     void data_in(std::uint8_t v) {
         check_ready("data byte read");
-        if (pending_ == Pending::data) {
-            violation("data byte read while command " + std::to_string(op_) + " awaits data");
+        if (s_.pending == Pending::data) {
+            violation("data byte read while command " + std::to_string(s_.op) + " awaits data");
             return;
         }
-        if (pending_ == Pending::none) {
+        if (s_.pending == Pending::none) {
             violation("data byte read with nothing pending");
             return;
         }
-        value_ = (value_ << 8) | v;
-        if (++got_ < need_) return;
-        if (pending_ == Pending::checksum)
+        s_.value = (s_.value << 8) | v;
+        if (++s_.got < s_.need) return;
+        if (s_.pending == Pending::checksum)
             checksum_done();
         else
             reply_done();
-        pending_ = Pending::none;
+        s_.pending = Pending::none;
     }
 
     std::string command_text() const {
-        std::string s = "command " + std::to_string(op_);
-        if (words_ == 2)
-            s += " value " + std::to_string(static_cast<std::int32_t>(command_value_));
-        else if (words_ == 1)
-            s += " value " + std::to_string(command_value_ & 0xFFFF);
+        std::string s = "command " + std::to_string(s_.op);
+        if (s_.words == 2)
+            s += " value " + std::to_string(static_cast<std::int32_t>(s_.command_value));
+        else if (s_.words == 1)
+            s += " value " + std::to_string(s_.command_value & 0xFFFF);
         return s;
     }
 
     // The chip sums the opcode and the words it received.
     std::uint32_t expected_checksum() const {
-        std::uint32_t sum = op_;
-        if (words_ == 2) sum += command_value_ >> 16;
-        if (words_ >= 1) sum += command_value_ & 0xFFFF;
+        std::uint32_t sum = s_.op;
+        if (s_.words == 2) sum += s_.command_value >> 16;
+        if (s_.words >= 1) sum += s_.command_value & 0xFFFF;
         return sum & 0xFFFF;
     }
 
     void checksum_done() {
         const std::uint32_t expected = expected_checksum();
-        const std::uint32_t got = value_ & 0xFFFF;
+        const std::uint32_t got = s_.value & 0xFFFF;
         if (got == expected)
-            transaction(start_, command_text() + " checksum ok");
+            transaction(s_.start, command_text() + " checksum ok");
         else
-            transaction(start_, command_text() + " checksum BAD (expected " +
-                                    std::to_string(expected) + " got " + std::to_string(got) + ")");
+            transaction(s_.start, command_text() + " checksum BAD (expected " +
+                                      std::to_string(expected) + " got " + std::to_string(got) +
+                                      ")");
     }
 
     void reply_done() {
         std::int64_t v;
-        if (need_ == 4)
-            v = static_cast<std::int32_t>(value_);
-        else if (signed_)
-            v = static_cast<std::int16_t>(value_);
+        if (s_.need == 4)
+            v = static_cast<std::int32_t>(s_.value);
+        else if (s_.is_signed)
+            v = static_cast<std::int16_t>(s_.value);
         else
-            v = value_ & 0xFFFF;
-        transaction(start_, "read " + std::to_string(op_) + " -> " + std::to_string(v));
+            v = s_.value & 0xFFFF;
+        transaction(s_.start, "read " + std::to_string(s_.op) + " -> " + std::to_string(v));
     }
 
     void cut_short() {
-        const std::string n = std::to_string(got_) + " of " + std::to_string(need_);
-        switch (pending_) {
+        const std::string n = std::to_string(s_.got) + " of " + std::to_string(s_.need);
+        const std::string op = std::to_string(s_.op);
+        switch (s_.pending) {
             case Pending::data:
-                transaction(start_, "command " + std::to_string(op_) + " cut short after " + n +
-                                        " data bytes");
-                violation("command " + std::to_string(op_) + " cut short");
+                transaction(s_.start, "command " + op + " cut short after " + n + " data bytes");
+                violation("command " + op + " cut short");
                 break;
             case Pending::checksum:
-                transaction(start_, command_text() + " checksum not read");
-                violation("checksum of command " + std::to_string(op_) + " not read");
+                transaction(s_.start, command_text() + " checksum not read");
+                violation("checksum of command " + op + " not read");
                 break;
             case Pending::reply:
-                transaction(start_,
-                            "read " + std::to_string(op_) + " cut short after " + n + " bytes");
-                violation("reply to " + std::to_string(op_) + " not read in full");
+                transaction(s_.start, "read " + op + " cut short after " + n + " bytes");
+                violation("reply to " + op + " not read in full");
                 break;
             case Pending::none:
                 break;
         }
-        pending_ = Pending::none;
+        s_.pending = Pending::none;
     }
 
     std::ostream& out_;
     int axes_;
     Outcome outcome_;
     long line_ = 0;
-
-    // Status reads: the run in progress, and the successful ones not yet shown.
-    std::uint64_t run_ = 0;
-    long run_line_ = 0;
-    std::uint64_t polls_ = 0;
-    long poll_line_ = 0;
-    std::uint8_t last_status_ = 0;
-    bool ready_ = true;  // nothing read yet: assume the host knew
-
-    // The exchange in progress.
-    Pending pending_ = Pending::none;
-    std::uint8_t op_ = 0;
-    long start_ = 0;
-    int need_ = 0;
-    int got_ = 0;
-    int words_ = 0;
-    bool signed_ = false;
-    std::uint32_t value_ = 0;
-    std::uint32_t command_value_ = 0;
+    State s_;
+    std::vector<std::string> lines_;
 };
+
+Outcome unreadable(std::string why) {
+    Outcome o;
+    o.input_ok = false;
+    o.input_error = std::move(why);
+    return o;
+}
 
 }  // namespace
 
@@ -353,14 +417,11 @@ Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
         if (first == std::string_view::npos || s[first] == '#') continue;
         Access a;
         std::string why;
-        if (!parse_access(s, a, why)) {
-            Outcome o;
-            o.input_ok = false;
-            o.input_error = "line " + std::to_string(line) + ": " + why;
-            return o;
-        }
+        if (!parse_access(s, a, why))
+            return unreadable("line " + std::to_string(line) + ": " + why);
         d.access(a, line);
     }
+    if (in.bad()) return unreadable("read error after line " + std::to_string(line));
     return d.finish();
 }
 

@@ -16,13 +16,19 @@ struct Options {
 
 struct Outcome {
     bool input_ok = true;
-    std::string input_error;  // "line N: ..." when the trace could not be read
-    long transactions = 0;
-    long violations = 0;
+    // "line N: ..." when the trace could not be parsed, "read error after line N" when the
+    // stream failed (badbit). Nothing is written after the error, no summary either.
+    std::string input_error;
+    // Each repeat of an access counts: a long run may count billions.
+    long long transactions = 0;
+    long long violations = 0;
 };
 
 // Writes one line per transaction (and per violation) to `out`, prefixed with the trace line
-// where it began, and a summary line at the end.
+// where it began, and a summary line at the end. Once the repeats of one access (*N) report
+// the same thing each, that report is written once, each of its lines ending in "(xK)" for the
+// K repeats it stands for; the repeats before (those that finish an exchange, say) are
+// reported one by one.
 Outcome decode(std::istream& in, std::ostream& out, const Options& options);
 
 }  // namespace tracedecode

@@ -14,13 +14,17 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tx390-tracedecode [--axes N] [file|-]\n"
                  "Decodes a bus trace (default: standard input). Exit status: 0 clean, 1 when a\n"
-                 "protocol violation was flagged, 2 when the trace could not be read.\n");
+                 "protocol violation was flagged, 2 when the trace could not be read or the\n"
+                 "report not written.\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Standard input through the C++ library's own file buffer, which takes a failed read for a
+    // failure (badbit), not for the end of the input as the stdio-synchronised one does.
+    std::ios::sync_with_stdio(false);
     tracedecode::Options options;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
 
     std::ifstream file;
     std::istream* in = &std::cin;
+    const char* name = "standard input";
     if (path != nullptr && std::strcmp(path, "-") != 0) {
         file.open(path);
         if (!file) {
@@ -51,11 +56,26 @@ int main(int argc, char** argv) {
             return 2;
         }
         in = &file;
+        name = path;
     }
+    errno = 0;
     const tracedecode::Outcome o = tracedecode::decode(*in, std::cout, options);
     std::cout.flush();
+    const int error = errno;  // of the read or the write that failed, if one did
+    if (in->bad()) {
+        // A directory, say: on Linux it opens, and fails at the first read.
+        std::fprintf(stderr, "tx390-tracedecode: cannot read %s: %s\n", name,
+                     error != 0 ? std::strerror(error) : "read error");
+        return 2;
+    }
     if (!o.input_ok) {
         std::fprintf(stderr, "tx390-tracedecode: %s\n", o.input_error.c_str());
+        return 2;
+    }
+    if (!std::cout) {
+        // A full disk, a closed standard output: the report is lost, so it cannot pass.
+        std::fprintf(stderr, "tx390-tracedecode: cannot write the report: %s\n",
+                     error != 0 ? std::strerror(error) : "write error");
         return 2;
     }
     return o.violations > 0 ? 1 : 0;

@@ -33,8 +33,21 @@ protected:
         std::remove(path_.c_str());
     }
     ~Trace() override { std::remove(path_.c_str()); }
+
+    // Runs accesses on the scripted bus through a trace into path, and flushes the trace.
+    template <typename Accesses>
+    void traced(const std::string& path, Accesses accesses) {
+        const platform::Backend scripted = platform::backend();
+        platform::install_backend(platform::traced_backend(scripted, path.c_str()));
+        accesses();
+        platform::flush_trace();
+        platform::install_backend(scripted);
+    }
+
     std::string path_;
 };
+
+constexpr uint16_t kBase = 528;
 
 TEST_F(Trace, RecordsEveryAccessByPortNameAndCompressesRuns) {
     bus.expect(Script()
@@ -45,18 +58,14 @@ TEST_F(Trace, RecordsEveryAccessByPortNameAndCompressesRuns) {
                    .out(Port::Data, 0)
                    .in(Port::Digital, 5)
                    .out(Port::Config, 9));
-    const platform::Backend scripted = platform::backend();
-    platform::install_backend(platform::traced_backend(scripted, path_.c_str()));
-
-    const uint16_t base = 528;
-    for (int i = 0; i < 4; ++i) platform::backend().port_in(base + 1);
-    platform::backend().port_out(base + 1, 17);
-    platform::backend().port_out(base, 0);
-    platform::backend().port_out(base, 0);
-    EXPECT_EQ(platform::backend().port_in(base + 3), 5);
-    platform::backend().port_out(base + 2, 9);
-    platform::flush_trace();
-    platform::install_backend(scripted);
+    traced(path_, [] {
+        for (int i = 0; i < 4; ++i) platform::backend().port_in(kBase + 1);
+        platform::backend().port_out(kBase + 1, 17);
+        platform::backend().port_out(kBase, 0);
+        platform::backend().port_out(kBase, 0);
+        EXPECT_EQ(platform::backend().port_in(kBase + 3), 5);
+        platform::backend().port_out(kBase + 2, 9);
+    });
     EXPECT_TRUE(bus.finished());
 
     EXPECT_EQ(read_file(path_),
@@ -67,6 +76,36 @@ TEST_F(Trace, RecordsEveryAccessByPortNameAndCompressesRuns) {
               "out data 0*2\n"
               "in digital 5\n"
               "out config 9\n");
+}
+
+// A trace that cannot be opened, or whose writes fail, is said once on stderr, however many
+// accesses follow; they all still reach the bus.
+TEST_F(Trace, AFileThatCannotBeWrittenIsSaidOnce) {
+    struct Case {
+        std::string path;
+        std::string told;
+    };
+    const std::string unopenable = path_ + "-no-such-directory/trace";
+    const Case cases[] = {
+        {unopenable, "tx390: cannot open the bus trace file \"" + unopenable + "\" ("},
+#ifndef _WIN32
+        {"/dev/full", "tx390: cannot write the bus trace to \"/dev/full\" ("},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bus.expect(Script().out(Port::Config, 9).in(Port::Digital, 5).out(Port::Data, 1));
+        ::testing::internal::CaptureStderr();
+        traced(c.path, [] {
+            platform::backend().port_out(kBase + 2, 9);
+            EXPECT_EQ(platform::backend().port_in(kBase + 3), 5);
+            platform::backend().port_out(kBase, 1);
+        });
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << "not one line: " << told;
+    }
 }
 
 }  // namespace

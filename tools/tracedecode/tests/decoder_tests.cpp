@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "decoder.h"
@@ -171,8 +172,7 @@ TEST(Decoder, ProtocolViolations) {
          "3: reset (57)\n"},
         {"data written out of step", "out data 7\n",
          "1: VIOLATION: data byte 7 written out of step\n"},
-        {"data read with nothing pending", "in data 0*2\n",
-         "1: VIOLATION: data byte read with nothing pending\n"
+        {"data read with nothing pending", "in data 0\n",
          "1: VIOLATION: data byte read with nothing pending\n"},
         {"read while a command awaits data", "out command 56\nin data 0\n",
          "2: VIOLATION: data byte read while command 56 awaits data\n"
@@ -187,6 +187,57 @@ TEST(Decoder, ProtocolViolations) {
         const Decoded d = decode(c.trace);
         EXPECT_EQ(body(d), c.output);
         EXPECT_GT(d.outcome.violations, 0);
+    }
+}
+
+// However long a run, its report is short: the repeats that finish an exchange one by one, then
+// once, with their number, the lines that every further repeat reports alike.
+TEST(Decoder, RunsAreReportedOnceWithTheirCount) {
+    struct Case {
+        const char* what;
+        const char* trace;
+        const char* output;
+        long long transactions;
+        long long violations;
+    };
+    const Case cases[] = {
+        {"the longest run, all out of step", "out data 0*1000000000\n",
+         "1: VIOLATION: data byte 0 written out of step (x1000000000)\n", 0, 1000000000},
+        {"the polls go with the first repeat only", "in command 128\nout config 9*3\n",
+         "2: config write 9 [polls 1]\n"
+         "2: config write 9 (x2)\n",
+         3, 0},
+        {"a run that finishes the data and goes on",
+         "out command 16\nout data 255*6\nin data 0\nin data 14\n",
+         "2: VIOLATION: data byte 255 written out of step (x2)\n"
+         "1: command 16 value -1 checksum ok\n",
+         1, 2},
+        {"a run that finishes the reply and goes on", "out command 55\nin data 0*6\n",
+         "1: read 55 -> 0\n"
+         "2: VIOLATION: data byte read with nothing pending (x2)\n",
+         1, 2},
+        {"each command cuts the one before short", "out command 17*3\n",
+         "1: command 17 cut short after 0 of 4 data bytes (x2)\n"
+         "1: VIOLATION: command 17 cut short (x2)\n"
+         "1: command 17 cut short after 0 of 4 data bytes\n"
+         "1: VIOLATION: command 17 cut short\n",
+         3, 3},
+        {"the first repeat differs only where it does not show", "out command 200*3\n",
+         "1: unknown opcode 200 (x3)\n"
+         "1: VIOLATION: unknown opcode 200 (x3)\n",
+         3, 3},
+        {"two violations in each repeat", "in command 0\nout data 7*5\n",
+         "1: ready poll x1: not ready (last 0x00)\n"
+         "2: VIOLATION: data byte 7 written while not ready (x5)\n"
+         "2: VIOLATION: data byte 7 written out of step (x5)\n",
+         0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.trace);
+        EXPECT_EQ(body(d), c.output);
+        EXPECT_EQ(d.outcome.transactions, c.transactions);
+        EXPECT_EQ(d.outcome.violations, c.violations);
     }
 }
 
@@ -211,6 +262,31 @@ TEST(Decoder, UnreadableInputNamesTheLine) {
         EXPECT_EQ(d.outcome.input_error.rfind(c.error, 0), 0u)
             << c.trace << " gave: " << d.outcome.input_error;
     }
+}
+
+// A read error ends the decoding: what was decoded stays written, but no summary claims that
+// the trace was clean.
+TEST(Decoder, ReadErrorEndsTheDecoding) {
+    // Serves its text, then fails as a disk does.
+    class FailingBuffer : public std::streambuf {
+      public:
+        explicit FailingBuffer(std::string text) : text_(std::move(text)) {
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
+        }
+
+      protected:
+        int_type underflow() override { throw std::ios_base::failure("disk error"); }
+
+      private:
+        std::string text_;
+    };
+    FailingBuffer buffer("out config 9\nout con");
+    std::istream in(&buffer);
+    std::ostringstream out;
+    const tracedecode::Outcome o = tracedecode::decode(in, out, tracedecode::Options{});
+    EXPECT_FALSE(o.input_ok);
+    EXPECT_EQ(o.input_error, "read error after line 1");
+    EXPECT_EQ(out.str(), "1: config write 9\n");
 }
 
 }  // namespace
