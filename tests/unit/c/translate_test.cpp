@@ -26,6 +26,20 @@ namespace {
 constexpr std::string_view kNotFound = "ERROR[translate]: Command not found: ";
 constexpr std::string_view kAxisIdentifier = "ERROR[translate]: Axis identifier";
 
+// "1" followed by rest: a text on axis 1. GCC 12 at -O3 sees a 2^63-byte overlapping copy inside
+// libstdc++ when a one-character literal is put before a std::string, which cannot happen (GCC
+// bug 105329); the texts are built here, the one place that says so.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::string on_axis_1(std::string_view rest) {
+    return "1" + std::string(rest);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 // Runs translate into a 256-byte buffer and checks that nothing past the 129 bytes a caller of
 // translate must provide was written.
 std::string run_translate(const char* text) {
@@ -166,8 +180,8 @@ struct Unknown {
 
 TEST(TranslateParse, UnknownMnemonicsKeepTheLineAsGiven) {
     const std::string twenty_blanks(20, ' ');
-    const std::string cut = "1" + std::string(15, ' ');
-    const std::string spread = "1" + twenty_blanks + "MA100";
+    const std::string cut = on_axis_1(std::string(15, ' '));
+    const std::string spread = on_axis_1(twenty_blanks + "MA100");
     const Unknown cases[] = {
         {"1XY100", "XY", "1XY100"},
         {"1XYZ", "XYZ", "1XYZ"},
@@ -283,8 +297,8 @@ TEST_F(Translate, AxisIdentifierReportRunsNothingAndClearsTheCode) {
 }
 
 TEST_F(Translate, UnknownCommandEchoesTheLineAndSetsCode101) {
-    const std::string cut = "1" + std::string(15, ' ');
-    const std::string spread = "1" + std::string(20, ' ') + "MA100";
+    const std::string cut = on_axis_1(std::string(15, ' '));
+    const std::string spread = on_axis_1(std::string(20, ' ') + "MA100");
     const std::pair<const char*, std::string> cases[] = {
         {"1XY100", "1XY100"},
         {"1xYz", "1xYz"},
@@ -343,7 +357,7 @@ TEST_F(Translate, EveryGenericRowRunsFromItsMnemonic) {
         const uint8_t cls = entry_class(e);
         if (cls != 0x01 && cls != 0x02 && cls != 0x0C) continue;
         const std::string name(entry_name(e));
-        const std::string text = "1" + std::string(entry_mnemonic(e)) + "7";
+        const std::string text = on_axis_1(std::string(entry_mnemonic(e)) + "7");
         SCOPED_TRACE(text);
         const int op = entry_opcode(e);
         Script s;
