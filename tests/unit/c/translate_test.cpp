@@ -6,18 +6,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#include <unistd.h>
-#define TX390_TEST_GUARD_PAGES 1
-#endif
 
 #include "command/entry.h"
 #include "command/report.h"
 #include "command/table.h"
 #include "command/translate.h"
+#include "guarded_page.h"
 #include "library_fixture.h"
 
 namespace tx390::test {
@@ -381,38 +375,16 @@ TEST_F(Translate, EveryGenericRowRunsFromItsMnemonic) {
     EXPECT_EQ(rows, 29 + 24 + 14);
 }
 
-#ifdef TX390_TEST_GUARD_PAGES
 // A text placed so that the byte after its last character is an unreadable page.
 class GuardedText {
   public:
-    explicit GuardedText(std::string_view text) {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* p =
-            mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(p, MAP_FAILED);
-        base_ = static_cast<char*>(p);
-        mprotect(base_ + page_, page_, PROT_NONE);
-        text_ = base_ + page_ - text.size();
-        std::memcpy(text_, text.data(), text.size());
-    }
-    ~GuardedText() { munmap(base_, 2 * page_); }
+    explicit GuardedText(std::string_view text) : text_(page_.place(text.data(), text.size())) {}
     const char* get() const { return text_; }
 
   private:
-    std::size_t page_ = 0;
-    char* base_ = nullptr;
-    char* text_ = nullptr;
+    GuardedPage page_;
+    const char* text_;
 };
-#else
-class GuardedText {
-  public:
-    explicit GuardedText(std::string_view text) : bytes_(text.begin(), text.end()) {}
-    const char* get() const { return bytes_.data(); }
-
-  private:
-    std::vector<char> bytes_;
-};
-#endif
 
 TEST_F(Translate, LooksAtNoMoreThan255CharactersOfTheText) {
     bus.expect(Script());
