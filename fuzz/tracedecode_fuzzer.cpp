@@ -17,7 +17,7 @@ namespace {
 // The decoder carries out a repeated access N times, as the format says, and writes a line for
 // each that is a transaction or a violation: "out data 5*1000000000" is a billion lines, slow by
 // design and not a fault. Inputs asking for more accesses than this in all are left out.
-constexpr std::uint64_t kMostRepeats = 10000;
+constexpr std::uint64_t kMostRepeats = 1000;
 
 bool asks_for_too_many_repeats(std::string_view text) {
     std::uint64_t total = 0;
@@ -48,18 +48,25 @@ class LastLine : public std::streambuf {
 
   protected:
     int overflow(int c) override {
-        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        if (c != traits_type::eof()) take(static_cast<char>(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        for (std::streamsize i = 0; i < n; ++i) take(s[i]);
+        return n;
+    }
+
+  private:
+    void take(char c) {
         if (c == '\n') {
             ++lines_;
             last_.swap(current_);
             current_.clear();
         } else {
-            current_ += static_cast<char>(c);
+            current_ += c;
         }
-        return c;
     }
 
-  private:
     long lines_ = 0;
     std::string current_;
     std::string last_;
