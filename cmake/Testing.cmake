@@ -12,6 +12,8 @@ if(NOT TARGET GTest::gtest_main)
         set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
         set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
         add_subdirectory(${TX390_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+        # Not our code: its warnings under our flags must not fail our build.
+        set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
     else()
         find_package(GTest REQUIRED)
     endif()

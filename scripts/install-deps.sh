@@ -1,9 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when any is missing: the native
-# toolchain and, for the Windows DLLs, MinGW-w64 and Wine (32-bit Wine needs the i386 architecture).
+# toolchains (GCC, and clang with its sanitizer runtimes) and, for the Windows DLLs, MinGW-w64 and
+# Wine (32-bit Wine needs the i386 architecture).
 set -eu
-packages="cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pytest
-binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64"
+packages="cmake g++ clang libclang-rt-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
+wine64"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

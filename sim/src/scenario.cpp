@@ -48,9 +48,18 @@ bool axis_key(std::string_view key, std::string_view stem, int& axis) {
     return true;
 }
 
+// GCC 12 at -O3 sees a 2^63-byte overlapping copy inside libstdc++ when a one-character literal is
+// put before a std::string, which cannot happen (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string quoted(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 

@@ -132,7 +132,8 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 // The search runs the move, the capture and the stop as steps of their own through execute.
 // Cancel comes from the platform's Escape query, which also reports the asynchronous cancel flag
 // (platform::raise_cancel), so platforms without a key state cancel the same way.
-void find_edge(Command& c, int32_t distance) {
+// Each search is one generation's: in the others only a discarded branch of search_edge names it.
+[[maybe_unused]] void find_edge(Command& c, int32_t distance) {
     const uint8_t a = c.a;
     if (a == 0) {
         c.report.set("Missing Axis, command canceled");
@@ -172,7 +173,7 @@ void find_edge(Command& c, int32_t distance) {
 }
 
 // The oldest search: no limit test and no codes; an axis out of range is ignored silently.
-void find_edge_32f(Command& c, int32_t distance) {
+[[maybe_unused]] void find_edge_32f(Command& c, int32_t distance) {
     const uint8_t a = c.a;
     if (a == 0 || a > state().InstalledAxes) return;
     select_axis(a);

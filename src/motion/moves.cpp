@@ -96,7 +96,8 @@ constexpr int kStalledPolls = 400;
 // An axis argument above InstalledAxes; also the answer when there is no axis to wait for.
 constexpr int32_t kNothingDone = kWaitStopComparesOnly ? 2 : -1;
 
-int32_t wait_one_pumped(uint8_t axis) {
+// Each wait is one generation's: in the others only a discarded branch of wait_stop names it.
+[[maybe_unused]] int32_t wait_one_pumped(uint8_t axis) {
     int32_t result = kNothingDone;
     bool finished = false;
     // A press or request made before this axis's wait does not count.
@@ -128,7 +129,7 @@ int32_t wait_one_pumped(uint8_t axis) {
     return result;
 }
 
-int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
+[[maybe_unused]] int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
     // With argument 0 the cache never names "axis 0", so every axis is selected.
     if (axis_argument != state().CurrentAxis) select_axis(axis);
     int32_t last_compared = 0;

@@ -6,18 +6,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#include <unistd.h>
-#define TX390_TEST_GUARD_PAGES 1
-#endif
 
 #include "command/entry.h"
 #include "command/report.h"
 #include "command/table.h"
 #include "command/translate.h"
+#include "guarded_page.h"
 #include "library_fixture.h"
 
 namespace tx390::test {
@@ -25,6 +19,20 @@ namespace {
 
 constexpr std::string_view kNotFound = "ERROR[translate]: Command not found: ";
 constexpr std::string_view kAxisIdentifier = "ERROR[translate]: Axis identifier";
+
+// "1" followed by rest: a text on axis 1. GCC 12 at -O3 sees a 2^63-byte overlapping copy inside
+// libstdc++ when a one-character literal is put before a std::string, which cannot happen (GCC
+// bug 105329); the texts are built here, the one place that says so.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+std::string on_axis_1(std::string_view rest) {
+    return "1" + std::string(rest);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Runs translate into a 256-byte buffer and checks that nothing past the 129 bytes a caller of
 // translate must provide was written.
@@ -166,8 +174,8 @@ struct Unknown {
 
 TEST(TranslateParse, UnknownMnemonicsKeepTheLineAsGiven) {
     const std::string twenty_blanks(20, ' ');
-    const std::string cut = "1" + std::string(15, ' ');
-    const std::string spread = "1" + twenty_blanks + "MA100";
+    const std::string cut = on_axis_1(std::string(15, ' '));
+    const std::string spread = on_axis_1(twenty_blanks + "MA100");
     const Unknown cases[] = {
         {"1XY100", "XY", "1XY100"},
         {"1XYZ", "XYZ", "1XYZ"},
@@ -283,8 +291,8 @@ TEST_F(Translate, AxisIdentifierReportRunsNothingAndClearsTheCode) {
 }
 
 TEST_F(Translate, UnknownCommandEchoesTheLineAndSetsCode101) {
-    const std::string cut = "1" + std::string(15, ' ');
-    const std::string spread = "1" + std::string(20, ' ') + "MA100";
+    const std::string cut = on_axis_1(std::string(15, ' '));
+    const std::string spread = on_axis_1(std::string(20, ' ') + "MA100");
     const std::pair<const char*, std::string> cases[] = {
         {"1XY100", "1XY100"},
         {"1xYz", "1xYz"},
@@ -343,7 +351,7 @@ TEST_F(Translate, EveryGenericRowRunsFromItsMnemonic) {
         const uint8_t cls = entry_class(e);
         if (cls != 0x01 && cls != 0x02 && cls != 0x0C) continue;
         const std::string name(entry_name(e));
-        const std::string text = "1" + std::string(entry_mnemonic(e)) + "7";
+        const std::string text = on_axis_1(std::string(entry_mnemonic(e)) + "7");
         SCOPED_TRACE(text);
         const int op = entry_opcode(e);
         Script s;
@@ -367,38 +375,16 @@ TEST_F(Translate, EveryGenericRowRunsFromItsMnemonic) {
     EXPECT_EQ(rows, 29 + 24 + 14);
 }
 
-#ifdef TX390_TEST_GUARD_PAGES
 // A text placed so that the byte after its last character is an unreadable page.
 class GuardedText {
   public:
-    explicit GuardedText(std::string_view text) {
-        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* p =
-            mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        EXPECT_NE(p, MAP_FAILED);
-        base_ = static_cast<char*>(p);
-        mprotect(base_ + page_, page_, PROT_NONE);
-        text_ = base_ + page_ - text.size();
-        std::memcpy(text_, text.data(), text.size());
-    }
-    ~GuardedText() { munmap(base_, 2 * page_); }
+    explicit GuardedText(std::string_view text) : text_(page_.place(text.data(), text.size())) {}
     const char* get() const { return text_; }
 
   private:
-    std::size_t page_ = 0;
-    char* base_ = nullptr;
-    char* text_ = nullptr;
+    GuardedPage page_;
+    const char* text_;
 };
-#else
-class GuardedText {
-  public:
-    explicit GuardedText(std::string_view text) : bytes_(text.begin(), text.end()) {}
-    const char* get() const { return bytes_.data(); }
-
-  private:
-    std::vector<char> bytes_;
-};
-#endif
 
 TEST_F(Translate, LooksAtNoMoreThan255CharactersOfTheText) {
     bus.expect(Script());
