@@ -1,6 +1,6 @@
 // The trace decoder (tracedecode::decode) on any text, for one, four and eight axes. A trace it
-// reads must end with the summary line, whose counts are the outcome's, after at least one line
-// per transaction and per violation; one it cannot read must say which line and why.
+// reads must end with the summary line, whose counts are the outcome's, after lines that report
+// at least every transaction and violation; one it cannot read must say which line and why.
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +14,9 @@
 
 namespace {
 
-// The decoder carries out a repeated access N times, as the format says, and writes a line for
-// each that is a transaction or a violation: "out data 5*1000000000" is a billion lines, slow by
-// design and not a fault. Inputs asking for more accesses than this in all are left out.
+// The decoder carries out a repeated access until the run stops changing its state, which can
+// take long for large counts and finds nothing new: inputs asking for more accesses than this in
+// all are left out.
 constexpr std::uint64_t kMostRepeats = 1000;
 
 bool asks_for_too_many_repeats(std::string_view text) {
@@ -40,10 +40,11 @@ bool asks_for_too_many_repeats(std::string_view text) {
     return false;
 }
 
-// Keeps what the checks need of the output: how many lines, and the last one.
+// Keeps what the checks need of the output: how many events its lines report (a line ending in
+// "(xN)" reports N alike), and the last line.
 class LastLine : public std::streambuf {
   public:
-    long lines() const { return lines_; }
+    long long events() const { return events_; }
     const std::string& last() const { return last_; }
 
   protected:
@@ -59,7 +60,7 @@ class LastLine : public std::streambuf {
   private:
     void take(char c) {
         if (c == '\n') {
-            ++lines_;
+            events_ += repeats_of(current_);
             last_.swap(current_);
             current_.clear();
         } else {
@@ -67,7 +68,17 @@ class LastLine : public std::streambuf {
         }
     }
 
-    long lines_ = 0;
+    static long long repeats_of(const std::string& line) {
+        const auto open = line.rfind("(x");
+        if (open == std::string::npos || line.back() != ')') return 1;
+        long long n = 0;
+        const char* first = line.data() + open + 2;
+        const char* last = line.data() + line.size() - 1;
+        const auto [end, error] = std::from_chars(first, last, n);
+        return error == std::errc{} && end == last ? n : 1;
+    }
+
+    long long events_ = 0;
     std::string current_;
     std::string last_;
 };
@@ -86,7 +97,7 @@ void decode_and_check(const std::string& text, int axes) {
     }
     const std::string summary = "summary: " + std::to_string(o.transactions) + " transactions, " +
                                 std::to_string(o.violations) + " violations";
-    if (sink.last() != summary || sink.lines() < o.transactions + o.violations + 1) {
+    if (sink.last() != summary || sink.events() < o.transactions + o.violations + 1) {
         __builtin_trap();
     }
 }
