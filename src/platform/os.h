@@ -2,6 +2,7 @@
 // (os_linux.cpp, os_windows.cpp). Only the backends and the attach step use it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,9 +40,29 @@ void* find_symbol(void* library, const char* name);
 // The simulated board's file name on this OS.
 extern const char kSimulatorFile[];
 
-// The bus trace file, opened for appending in binary, buffered so that every finished line
-// reaches the OS at once; null when it cannot be opened.
-std::FILE* open_trace_file(const char* path);
+// The bus trace file, opened for appending. A regular file on Linux is written through a
+// window of memory mapped onto it: a store there is in the file even when the process is
+// killed the next instant, and costs no system call. Anything else (a pipe, a device, every
+// file on Windows) is a stream that the trace writes in whole blocks.
+struct TraceFile {
+    std::FILE* stream = nullptr;  // the written file; null when mapped
+    int fd = -1;                  // the mapped file
+    char* window = nullptr;       // the mapping, window_size bytes from window_offset on
+    size_t window_size = 0;
+    uint64_t window_offset = 0;
+    uint64_t start = 0;           // the file's length when opened: the window starts there
+};
+// False with errno set when it cannot be opened.
+bool open_trace_file(const char* path, TraceFile& file);
+// Moves the window so that it starts at the page that holds offset and reaches at least
+// kTraceWindow bytes beyond it, with the file's blocks allocated to its end (a full disk fails
+// here, with errno set, instead of at a store). The bytes from offset on are undefined.
+constexpr size_t kTraceWindow = size_t{1} << 20;
+bool map_trace_window(TraceFile& file, uint64_t offset);
+// Unmaps the window and cuts a mapped file to length bytes. False with errno set on failure.
+bool cut_trace_file(TraceFile& file, uint64_t length);
+// Lets go of the file, a mapped one cut to length bytes. False with errno set when that fails.
+bool close_trace_file(TraceFile& file, uint64_t length);
 
 // Whether the simulated board must wait for the first call into the library before it is
 // loaded: the load-time step runs inside the OS's library-attach notification, and on Windows

@@ -1,5 +1,12 @@
 // The operating system as the platform layer sees it, on Linux.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <ctime>
@@ -71,10 +78,65 @@ void* find_symbol(void* library, const char* name) {
     return dlsym(library, name);
 }
 
-std::FILE* open_trace_file(const char* path) {
-    std::FILE* file = std::fopen(path, "ab");
-    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, 0);
-    return file;
+bool open_trace_file(const char* path, TraceFile& file) {
+    file = TraceFile{};
+    const int fd = open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Two windows onto one file would write over each other: a second writer (another
+        // process, or another generation's library in this one) is refused.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+            close(fd);
+            errno = error;
+            return false;
+        }
+        file.fd = fd;
+        file.start = static_cast<uint64_t>(st.st_size);
+        return true;
+    }
+    if (fd >= 0) close(fd);
+    // Not a regular file (or not readable for mapping): a stream, written in whole blocks.
+    file.stream = std::fopen(path, "ab");
+    if (file.stream == nullptr) return false;
+    std::setvbuf(file.stream, nullptr, _IONBF, 0);
+    return true;
+}
+
+bool map_trace_window(TraceFile& file, uint64_t offset) {
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t from = offset / page * page;
+    const size_t size = static_cast<size_t>(offset - from) + kTraceWindow;
+    if (file.window != nullptr) munmap(file.window, file.window_size);
+    file.window = nullptr;
+    const int error = posix_fallocate(file.fd, static_cast<off_t>(from), static_cast<off_t>(size));
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    void* window = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd,
+                        static_cast<off_t>(from));
+    if (window == MAP_FAILED) return false;
+    file.window = static_cast<char*>(window);
+    file.window_size = size;
+    file.window_offset = from;
+    return true;
+}
+
+bool cut_trace_file(TraceFile& file, uint64_t length) {
+    if (file.window != nullptr) munmap(file.window, file.window_size);
+    file.window = nullptr;
+    return file.fd < 0 || ftruncate(file.fd, static_cast<off_t>(length)) == 0;
+}
+
+bool close_trace_file(TraceFile& file, uint64_t length) {
+    bool ok = cut_trace_file(file, length);
+    const int error = errno;
+    if (file.stream != nullptr) ok = std::fclose(file.stream) == 0 && ok;
+    if (file.fd >= 0) close(file.fd);
+    file = TraceFile{};
+    if (!ok && errno == 0) errno = error;
+    return ok;
 }
 
 }  // namespace tx390::platform::os

@@ -122,11 +122,28 @@ void* find_symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-std::FILE* open_trace_file(const char* path) {
-    std::FILE* file = std::fopen(path, "ab");
-    // The C runtime has no line buffering; unbuffered, each line goes out in one write.
-    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
+bool open_trace_file(const char* path, TraceFile& file) {
+    file = TraceFile{};
+    file.stream = std::fopen(path, "ab");
+    if (file.stream == nullptr) return false;
+    // The trace hands over whole blocks; the C runtime adds no buffer of its own.
+    std::setvbuf(file.stream, nullptr, _IONBF, 0);
+    return true;
+}
+
+bool map_trace_window(TraceFile&, uint64_t) {
+    // Never asked: a stream is written, not mapped.
+    return false;
+}
+
+bool cut_trace_file(TraceFile&, uint64_t) {
+    return true;
+}
+
+bool close_trace_file(TraceFile& file, uint64_t) {
+    const bool ok = file.stream == nullptr || std::fclose(file.stream) == 0;
+    file = TraceFile{};
+    return ok;
 }
 
 }  // namespace tx390::platform::os

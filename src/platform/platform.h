@@ -71,5 +71,13 @@ bool simulated_backend(Backend& b);
 Backend traced_backend(const Backend& inner, const char* path);
 // Writes out the trace's pending run and its buffer (a failure surfaces here, too).
 void flush_trace();
+// Makes everything traced so far survive the process being killed, the pending run included
+// where the file is mapped. Run when the outermost export returns.
+void sync_trace();
+extern bool g_trace_open;
+inline void export_returned() {
+    if (g_trace_open) [[unlikely]]
+        sync_trace();
+}
 
 }  // namespace tx390::platform
