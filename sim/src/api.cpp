@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,14 @@ uint32_t tx390sim_ticks_ms(void) {
 
 int tx390sim_escape(void) {
     return board()->escape();
+}
+
+void tx390sim_sleep_until(uint32_t ms) {
+    std::int64_t wake = 0;
+    if (!board()->wake_time(ms, wake)) return;
+    // Outside the board's lock: other threads go on using the board meanwhile.
+    using namespace std::chrono;
+    std::this_thread::sleep_until(steady_clock::time_point(milliseconds(wake)));
 }
 
 int tx390sim_configure(const char* scenario) {

@@ -18,8 +18,8 @@ void absent_out(uint16_t, uint8_t) {}
 
 // Constant-initialised: the load-time step may run before this file's dynamic initialisers,
 // which would otherwise reset the backend it has just chosen.
-constexpr Backend kAbsent{absent_in, absent_out, os::ticks_ms, os::pump_once, os::escape_key,
-                          nullptr};
+constexpr Backend kAbsent{absent_in,       absent_out, os::ticks_ms,          os::pump_once,
+                          os::escape_key, nullptr,    os::sleep_until_tick};
 constinit Backend g_inner = kAbsent;    // the chosen backend without the cancel flag
 constinit Backend g_backend = kAbsent;  // what the library calls
 using LoadStep = void (*)();

@@ -25,6 +25,11 @@ struct Backend {
     // The library is about to use the four ports from base on (base to base+3, each modulo
     // 65536). A hardware backend asks the OS for access here. May be null.
     void (*ports_changed)(uint16_t base);
+    // Sleeps until ticks_ms would read tick (or later), taken as at most 2^31 - 1 ms ahead; may
+    // return earlier (a signal), never later than the clock allows. Returns at once where the
+    // clock does not pass while nobody reads it (the simulated board's fast mode) or where
+    // waits must not sleep (Windows, whose waits dispatch messages). Null: never sleeps.
+    void (*sleep_until)(uint32_t tick);
 };
 
 // The backend in use. Before attach() runs this is the absent board.
