@@ -82,7 +82,8 @@ std::string directory_of_this_library() {
 void* load_library_beside_this_one(const char* file_name) {
     const std::string directory = directory_of_this_library();
     void* library = nullptr;
-    if (!directory.empty()) library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!directory.empty())
+        library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) library = dlopen(file_name, RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) tell((std::string("tx390: ") + dlerror()).c_str());
     return library;

@@ -32,8 +32,16 @@ struct Backend {
     void (*sleep_until)(uint32_t tick);
 };
 
+namespace detail {
+// What the library calls, visible here so that a port access is one load and one indirect
+// call. Written only by attach, complete_attach and install_backend.
+extern constinit Backend g_backend;
+}  // namespace detail
+
 // The backend in use. Before attach() runs this is the absent board.
-const Backend& backend();
+inline const Backend& backend() {
+    return detail::g_backend;
+}
 
 // The load-time step, run once from the OS's library-attach notification: chooses the backend
 // from the environment (TX390_BUS: "hw" default, "sim", "none"), wraps it in the bus trace when

@@ -65,26 +65,6 @@ bool cancellable_pause_pump(int32_t n) {
     });
 }
 
-bool wait_ready() {
-    const uint16_t port = state().CommandPort;
-    for (int i = 0; i < kReadyPollLimit; ++i) {
-        if (port_in(port) & kReadyBit) return true;
-    }
-    return false;
-}
-
-void expect_ready() {
-    if (!wait_ready()) set_error(10);
-}
-
-uint8_t board_status() {
-    return port_in(state().CommandPort);
-}
-
-void set_error(uint8_t code) {
-    state().ErrorStatus = code;
-}
-
 }  // namespace tx390
 
 using namespace tx390;
