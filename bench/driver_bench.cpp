@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "command/table.h"
+#include "command/translate.h"
 #include "exports.h"
 #include "platform/platform.h"
 #include "state.h"
@@ -95,6 +96,18 @@ void register_per_access() {
     }
 }
 
+// translate's front end alone (cut, fold, parse, look up), before any command runs.
+void register_front_end() {
+    for (const char* text : {"1TP", "1DP300", "1SV80000", "1XYZ"}) {
+        benchmark::RegisterBenchmark((std::string("ParseCommand/") + text).c_str(),
+                                     [text](benchmark::State& s) {
+                                         for (auto _ : s) {
+                                             benchmark::DoNotOptimize(parse_command(text));
+                                         }
+                                     });
+    }
+}
+
 // WaitStop on the simulated board in real time: a 20000-count move at 10000 counts/s, either
 // way in turn. Counted meanwhile: the status reads of the wait (opcode 49 to the command port)
 // and the simulated times between them.
@@ -155,6 +168,7 @@ void RealTimeWaitStop(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     register_per_access();
+    register_front_end();
     benchmark::RegisterBenchmark("RealTimeWaitStop", RealTimeWaitStop)
         ->Iterations(2)
         ->Unit(benchmark::kMillisecond);
