@@ -91,7 +91,9 @@ void tx390sim_sleep_until(uint32_t ms) {
     if (!board()->wake_time(ms, wake)) return;
     // Outside the board's lock: other threads go on using the board meanwhile.
     using namespace std::chrono;
-    std::this_thread::sleep_until(steady_clock::time_point(milliseconds(wake)));
+    const steady_clock::time_point until{milliseconds(wake)};
+    // Some runtimes (MinGW's) round the sleep down and wake a little early: sleep on.
+    while (steady_clock::now() < until) std::this_thread::sleep_until(until);
 }
 
 int tx390sim_configure(const char* scenario) {
