@@ -2,16 +2,10 @@
 
 namespace tx390 {
 
-namespace {
-constinit LibraryState g_state;
-}
-
-LibraryState& state() {
-    return g_state;
-}
+constinit LibraryState detail::g_state;
 
 void reset_state() {
-    g_state = LibraryState{};
+    detail::g_state = LibraryState{};
 }
 
 }  // namespace tx390

@@ -28,7 +28,14 @@ struct LibraryState {
     bool SelectionLost = false;
 };
 
-LibraryState& state();
+namespace detail {
+// Visible here so that every access inlines to one load: no call per port access.
+extern constinit LibraryState g_state;
+}  // namespace detail
+
+inline LibraryState& state() {
+    return detail::g_state;
+}
 
 // Back to the values the library has before its load-time step (for tests).
 void reset_state();

@@ -126,7 +126,8 @@
  *   mode=fast: time stands still except that EVERY tx390sim_ticks_ms call advances it by 1 ms
  *     (and tx390sim_advance_ms by its argument); port accesses and the other calls never advance
  *     it. Runs are deterministic.
- * tx390sim_ticks_ms returns simulated time, wrapping at 32 bits.
+ * tx390sim_ticks_ms returns simulated time, wrapping at 32 bits. tx390sim_sleep_until lets a waiting
+ * caller sleep in real-time mode instead of reading the clock in a loop.
  *
  * ---------------------------------------------------------------------------------------------
  * Scenario text (TX390_SIM and tx390sim_configure): "key=value;key=value", blanks around keys and
@@ -179,6 +180,10 @@ TX390SIM_API void tx390sim_port_out(uint16_t port, uint8_t value);
 TX390SIM_API uint32_t tx390sim_ticks_ms(void);
 /* Nonzero when Escape is down now or was pressed since the previous call; consumes the press. */
 TX390SIM_API int tx390sim_escape(void);
+/* Sleeps until tx390sim_ticks_ms would return ms or later (ms at most 2^31 - 1 ahead, wrapping)
+ * and returns at once when that time has come. In fast mode it returns at once and leaves time
+ * alone: there time passes only as it is read, so a caller that would sleep reads it instead. */
+TX390SIM_API void tx390sim_sleep_until(uint32_t ms);
 
 /* ---- control ---- */
 

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,16 @@ uint32_t tx390sim_ticks_ms(void) {
 
 int tx390sim_escape(void) {
     return board()->escape();
+}
+
+void tx390sim_sleep_until(uint32_t ms) {
+    std::int64_t wake = 0;
+    if (!board()->wake_time(ms, wake)) return;
+    // Outside the board's lock: other threads go on using the board meanwhile.
+    using namespace std::chrono;
+    const steady_clock::time_point until{milliseconds(wake)};
+    // Some runtimes (MinGW's) round the sleep down and wake a little early: sleep on.
+    while (steady_clock::now() < until) std::this_thread::sleep_until(until);
 }
 
 int tx390sim_configure(const char* scenario) {

@@ -138,6 +138,16 @@ void Board::advance_ms(std::uint32_t ms) {
     }
 }
 
+bool Board::wake_time(std::uint32_t ms, std::int64_t& monotonic) {
+    if (fast_) return false;
+    sync();
+    const auto ahead = static_cast<std::int32_t>(ms - static_cast<std::uint32_t>(now_));
+    if (ahead <= 0) return false;
+    // After sync, now_ is the clock's milliseconds since power-up plus what was skipped.
+    monotonic = clock_origin_ms_ + static_cast<std::int64_t>(now_ - skipped_ms_) + ahead;
+    return true;
+}
+
 // ---- Escape -------------------------------------------------------------------------------
 
 int Board::escape() {

@@ -77,6 +77,9 @@ class Board {
     const Axis* axis(int n);  // 1-based, nullptr when out of range; brought up to date
     std::uint64_t now_ms();
     void advance_ms(std::uint32_t ms);
+    // In real-time mode, the CLOCK_MONOTONIC millisecond (steady_clock) from which ticks_ms reads
+    // ms or later, when that lies ahead; false in fast mode or when ms has come.
+    bool wake_time(std::uint32_t ms, std::int64_t& monotonic);
 
   private:
     enum class Phase : std::uint8_t { idle, receiving, replying };

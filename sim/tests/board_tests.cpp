@@ -106,6 +106,29 @@ TEST_F(BoardTest, RealTimeFollowsTheClock) {
     EXPECT_GE(tx390sim_now_ms() - b, 60000u);
 }
 
+TEST_F(BoardTest, FastModeSleepLeavesTimeAlone) {
+    tx390sim_advance_ms(10);
+    tx390sim_sleep_until(5000);
+    EXPECT_EQ(tx390sim_now_ms(), 10u) << "time passes only as it is read";
+    EXPECT_EQ(tx390sim_ticks_ms(), 11u);
+}
+
+TEST_F(BoardTest, RealTimeSleepEndsWhenTheClockReadsTheTime) {
+    ASSERT_EQ(tx390sim_configure("mode=realtime"), 0);
+    tx390sim_advance_ms(1000);  // skipped time counts, as the clock shows it
+    const std::uint32_t start = tx390sim_ticks_ms();
+    for (const std::uint32_t ahead : {1u, 3u, 20u}) {
+        SCOPED_TRACE(ahead);
+        const std::uint32_t from = tx390sim_ticks_ms();
+        tx390sim_sleep_until(from + ahead);
+        EXPECT_GE(tx390sim_ticks_ms() - from, ahead);
+    }
+    const std::uint32_t before = tx390sim_ticks_ms();
+    tx390sim_sleep_until(start);  // a time that has come
+    tx390sim_sleep_until(before - 5);
+    EXPECT_LE(tx390sim_ticks_ms() - before, 1000u) << "returns at once";
+}
+
 TEST_F(BoardTest, HeaderWorksFromC) {
     EXPECT_EQ(tx390sim_c_header_smoke(), 0x80);
 }

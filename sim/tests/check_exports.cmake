@@ -10,7 +10,8 @@ set(expected
     tx390sim_set_fault tx390sim_press_escape tx390sim_hold_escape tx390sim_set_inputs
     tx390sim_output_latch tx390sim_config_byte tx390sim_selected_axis tx390sim_set_reference
     tx390sim_set_limits tx390sim_actual_position tx390sim_commanded_position tx390sim_target
-    tx390sim_in_motion tx390sim_motor_on tx390sim_now_ms tx390sim_advance_ms)
+    tx390sim_in_motion tx390sim_motor_on tx390sim_now_ms tx390sim_advance_ms
+    tx390sim_sleep_until)
 set(found)
 foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")

@@ -3,13 +3,13 @@
 #include <array>
 
 #include "command/entry.h"
-#include "export_scope.h"
 #include "command/executor.h"
 #include "command/report.h"
 #include "command/table.h"
+#include "export_scope.h"
 #include "generation.h"
-#include "port/ports.h"
 #include "platform/platform.h"
+#include "port/ports.h"
 
 namespace tx390 {
 
@@ -31,35 +31,15 @@ constexpr uint8_t kNoAxisNamed = kAxis255MeansAll ? kNoAxis : 0;
 
 constexpr std::size_t kRows = CommandTable.size();
 
-// Row indices of the table split by mnemonic length: two letters, and all the others.
-struct MnemonicIndex {
-    std::array<uint8_t, kRows> two{};
-    std::size_t two_count = 0;
-    std::array<uint8_t, kRows> other{};
-    std::size_t other_count = 0;
-};
-
-constexpr MnemonicIndex make_index() {
-    MnemonicIndex index;
-    for (std::size_t i = 0; i < kRows; ++i) {
-        const std::size_t length = entry_mnemonic(CommandTable[i]).size();
-        if (length == 2) {
-            index.two[index.two_count++] = static_cast<uint8_t>(i);
-        } else {
-            index.other[index.other_count++] = static_cast<uint8_t>(i);
-        }
-    }
-    return index;
-}
-
-constexpr MnemonicIndex kIndex = make_index();
-
-// Every row must be reachable by exactly one mnemonic of two or three letters, or an exact
-// comparison could pick the wrong row.
+// Every row must be reachable by exactly one mnemonic of two or three letters, none of them
+// NUL, so that a mnemonic packed into the low bytes of a word names at most one row.
 constexpr bool mnemonics_are_distinct_and_short() {
     for (std::size_t i = 0; i < kRows; ++i) {
         const std::string_view m = entry_mnemonic(CommandTable[i]);
         if (m.size() != 2 && m.size() != 3) return false;
+        for (const char c : m) {
+            if (c == '\0') return false;
+        }
         for (std::size_t j = i + 1; j < kRows; ++j) {
             if (entry_mnemonic(CommandTable[j]) == m) return false;
         }
@@ -67,7 +47,48 @@ constexpr bool mnemonics_are_distinct_and_short() {
     return true;
 }
 static_assert(mnemonics_are_distinct_and_short());
-static_assert(kGeneration == Generation::A || (kIndex.two_count == 53 && kIndex.other_count == 49));
+static_assert(kRows < 255);
+
+// A mnemonic of two or three characters as one word, first character in the low byte.
+constexpr uint32_t pack(std::string_view m) {
+    uint32_t key = 0;
+    for (std::size_t i = m.size(); i-- > 0;) key = key << 8 | static_cast<unsigned char>(m[i]);
+    return key;
+}
+
+// A perfect hash of the table's mnemonics, found when the library is compiled: the multiplier
+// is the first that sends no two rows to one slot. A lookup is one multiplication, one slot
+// and one comparison, whatever the mnemonic.
+constexpr int kSlotBits = 10;
+constexpr uint8_t kNoRow = 255;
+
+struct MnemonicHash {
+    uint32_t multiplier = 0;
+    std::array<uint8_t, 1u << kSlotBits> rows{};
+    std::array<uint32_t, kRows> keys{};
+
+    constexpr std::size_t slot(uint32_t key) const {
+        return (key * multiplier) >> (32 - kSlotBits);
+    }
+};
+
+constexpr MnemonicHash make_hash() {
+    MnemonicHash h;
+    for (std::size_t i = 0; i < kRows; ++i) h.keys[i] = pack(entry_mnemonic(CommandTable[i]));
+    for (uint32_t m = 0x9E3779B1u;; m += 2) {
+        h.multiplier = m;
+        h.rows.fill(kNoRow);
+        bool collided = false;
+        for (std::size_t i = 0; i < kRows && !collided; ++i) {
+            uint8_t& slot = h.rows[h.slot(h.keys[i])];
+            collided = slot != kNoRow;
+            slot = static_cast<uint8_t>(i);
+        }
+        if (!collided) return h;
+    }
+}
+
+constexpr MnemonicHash kHash = make_hash();
 
 constexpr bool is_trimmed(unsigned char ch) {
     return ch >= 1 && ch <= 32;
@@ -100,14 +121,12 @@ std::string_view command_line(const char* text) {
 }  // namespace
 
 const CommandEntry* find_row(std::string_view mnemonic) {
-    const bool two = mnemonic.size() == 2;
-    const uint8_t* rows = two ? kIndex.two.data() : kIndex.other.data();
-    const std::size_t count = two ? kIndex.two_count : kIndex.other_count;
-    for (std::size_t i = 0; i < count; ++i) {
-        const CommandEntry& e = CommandTable[rows[i]];
-        if (entry_mnemonic(e) == mnemonic) return &e;
-    }
-    return nullptr;
+    // Every row's mnemonic has two or three characters: no other length can match.
+    if (mnemonic.size() != 2 && mnemonic.size() != 3) return nullptr;
+    const uint32_t key = pack(mnemonic);
+    const uint8_t row = kHash.rows[kHash.slot(key)];
+    if (row == kNoRow || kHash.keys[row] != key) return nullptr;
+    return &CommandTable[row];
 }
 
 ParsedCommand parse_command(const char* text) {

@@ -11,6 +11,13 @@ namespace tx390::platform::os {
 // 32-bit wrapping millisecond tick counter (Linux CLOCK_MONOTONIC, Windows GetTickCount).
 uint32_t ticks_ms();
 
+// Sleeps until ticks_ms() reads tick or later (a tick at most 2^31 - 1 ms ahead); a signal may end
+// it early. On Windows it returns at once: waits there spin so that the message pump keeps
+// running as often as ever.
+void sleep_until_tick(uint32_t tick);
+// Whether sleep_until_tick sleeps on this OS (so that the simulated board's sleep is used too).
+extern const bool kWaitsSleep;
+
 // One pass of the calling thread's message pump: at most one message removed and dispatched.
 // Nothing on Linux, which has no per-thread message queue.
 void pump_once();

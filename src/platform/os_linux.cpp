@@ -19,13 +19,34 @@ namespace tx390::platform::os {
 const char kSimulatorFile[] = "libtx390sim.so";
 // A constructor may dlopen: there is no loader lock to respect.
 const bool kSimulatorLoadsAfterAttach = false;
+const bool kWaitsSleep = true;
 
-uint32_t ticks_ms() {
+namespace {
+
+uint64_t monotonic_ms() {
     // CLOCK_MONOTONIC, not the coarse clock, whose step of several ms would stretch short waits.
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+}  // namespace
+
+uint32_t ticks_ms() {
+    return static_cast<uint32_t>(monotonic_ms());
+}
+
+void sleep_until_tick(uint32_t tick) {
+    const uint64_t now = monotonic_ms();
+    const auto ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(now));
+    if (ahead <= 0) return;
+    // Wakes at the very start of that millisecond, where a spinning reader would first see it.
+    const uint64_t until = now + static_cast<uint64_t>(ahead);
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(until / 1000u);
+    ts.tv_nsec = static_cast<long>(until % 1000u * 1000000u);
+    // A signal ends the sleep early, so that a cancel raised by its handler is seen at once.
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
 }
 
 void pump_once() {}
@@ -68,7 +89,8 @@ std::string directory_of_this_library() {
 void* load_library_beside_this_one(const char* file_name) {
     const std::string directory = directory_of_this_library();
     void* library = nullptr;
-    if (!directory.empty()) library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!directory.empty())
+        library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) library = dlopen(file_name, RTLD_NOW | RTLD_GLOBAL);
     if (library == nullptr) tell((std::string("tx390: ") + dlerror()).c_str());
     return library;

@@ -15,6 +15,9 @@ namespace tx390::platform::os {
 const char kSimulatorFile[] = "tx390sim.dll";
 // DllMain runs under the loader lock, under which LoadLibrary may deadlock.
 const bool kSimulatorLoadsAfterAttach = true;
+const bool kWaitsSleep = false;
+
+void sleep_until_tick(uint32_t) {}
 
 uint32_t ticks_ms() {
     return GetTickCount();

@@ -18,10 +18,9 @@ void absent_out(uint16_t, uint8_t) {}
 
 // Constant-initialised: the load-time step may run before this file's dynamic initialisers,
 // which would otherwise reset the backend it has just chosen.
-constexpr Backend kAbsent{absent_in, absent_out, os::ticks_ms, os::pump_once, os::escape_key,
-                          nullptr};
-constinit Backend g_inner = kAbsent;    // the chosen backend without the cancel flag
-constinit Backend g_backend = kAbsent;  // what the library calls
+constexpr Backend kAbsent{absent_in,      absent_out, os::ticks_ms,        os::pump_once,
+                          os::escape_key, nullptr,    os::sleep_until_tick};
+constinit Backend g_inner = kAbsent;  // the chosen backend without the cancel flag
 using LoadStep = void (*)();
 constinit LoadStep g_deferred_step = nullptr;  // the load step an attach had to defer
 
@@ -35,8 +34,8 @@ int escape_with_cancel() {
 
 void set_backend(const Backend& b) {
     g_inner = b;
-    g_backend = b;
-    g_backend.escape_state = escape_with_cancel;
+    detail::g_backend = b;
+    detail::g_backend.escape_state = escape_with_cancel;
 }
 
 enum class Bus { hardware, simulated, absent };
@@ -59,8 +58,9 @@ Backend make_backend(Bus bus) {
     if (bus == Bus::hardware) {
         chosen = hardware_backend();
     } else if (bus == Bus::simulated && !simulated_backend(chosen)) {
-        os::tell("tx390: TX390_BUS=sim but the simulated board could not be loaded; running "
-                 "as a board that is absent");
+        os::tell(
+            "tx390: TX390_BUS=sim but the simulated board could not be loaded; running "
+            "as a board that is absent");
     }
     const char* trace = os::config_variable("TX390_TRACE");
     if (trace != nullptr) chosen = traced_backend(chosen, trace);
@@ -69,11 +69,8 @@ Backend make_backend(Bus bus) {
 
 }  // namespace
 
+constinit Backend detail::g_backend = kAbsent;
 constinit std::atomic<bool> g_attach_pending{false};
-
-const Backend& backend() {
-    return g_backend;
-}
 
 void install_backend(const Backend& b) {
     g_cancel.store(0);

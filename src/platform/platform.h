@@ -25,10 +25,23 @@ struct Backend {
     // The library is about to use the four ports from base on (base to base+3, each modulo
     // 65536). A hardware backend asks the OS for access here. May be null.
     void (*ports_changed)(uint16_t base);
+    // Sleeps until ticks_ms would read tick (or later), taken as at most 2^31 - 1 ms ahead; may
+    // return earlier (a signal), never later than the clock allows. Returns at once where the
+    // clock does not pass while nobody reads it (the simulated board's fast mode) or where
+    // waits must not sleep (Windows, whose waits dispatch messages). Null: never sleeps.
+    void (*sleep_until)(uint32_t tick);
 };
 
+namespace detail {
+// What the library calls, visible here so that a port access is one load and one indirect
+// call. Written only by attach, complete_attach and install_backend.
+extern constinit Backend g_backend;
+}  // namespace detail
+
 // The backend in use. Before attach() runs this is the absent board.
-const Backend& backend();
+inline const Backend& backend() {
+    return detail::g_backend;
+}
 
 // The load-time step, run once from the OS's library-attach notification: chooses the backend
 // from the environment (TX390_BUS: "hw" default, "sim", "none"), wraps it in the bus trace when

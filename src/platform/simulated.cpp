@@ -30,6 +30,9 @@ bool simulated_backend(Backend& b) {
         !resolve(lib, "tx390sim_escape", sim.escape_state)) {
         return false;
     }
+    // The board knows whether its time is real (and then where its milliseconds begin); in fast
+    // mode its sleep returns at once, so that the run stays the same tick reading for reading.
+    if (os::kWaitsSleep && !resolve(lib, "tx390sim_sleep_until", sim.sleep_until)) return false;
     b = sim;
     return true;
 }

@@ -10,16 +10,24 @@ namespace tx390 {
 namespace {
 
 // Passes until the first tick reading more than n ms after the start, or until a pass answers
-// true; answers whether one did.
+// true; answers whether one did. Between two passes the thread sleeps where the backend's clock
+// is real time: until the delay's last tick, or only until the next tick when the passes must
+// run every ms (the message pump, the cancel check). Where it cannot sleep the loop spins with
+// the same tick readings, in the same order, as without the sleep.
 template <typename Pass>
-bool spin_for(int32_t n, Pass pass) {
+bool spin_for(int32_t n, bool pass_each_ms, Pass pass) {
+    void (*const sleep_until)(uint32_t) = platform::backend().sleep_until;
     const uint32_t t0 = ticks_ms();
     int32_t elapsed = 0;
-    do {
+    for (;;) {
         if (pass()) return true;
         elapsed = static_cast<int32_t>(ticks_ms() - t0);
-    } while (n >= elapsed);
-    return false;
+        if (!(n >= elapsed)) return false;
+        // The delay ends at the first reading of t0 + n + 1 (wrapping) or later.
+        const uint32_t wake = pass_each_ms ? t0 + static_cast<uint32_t>(elapsed) + 1u
+                                           : t0 + static_cast<uint32_t>(n) + 1u;
+        if (sleep_until != nullptr) sleep_until(wake);
+    }
 }
 
 void pump_once() {
@@ -29,11 +37,11 @@ void pump_once() {
 }  // namespace
 
 void delay_ms(int32_t n) {
-    spin_for(n, [] { return false; });
+    spin_for(n, false, [] { return false; });
 }
 
 void delay_pump(int32_t n) {
-    spin_for(n, [] {
+    spin_for(n, kWaitsPumpMessages, [] {
         pump_once();
         return false;
     });
@@ -51,30 +59,10 @@ void poll_pause_pump(int32_t n) {
 
 bool cancellable_pause_pump(int32_t n) {
     const platform::ExportsUnlocked unlocked;
-    return spin_for(n, [] {
+    return spin_for(n, true, [] {
         pump_once();
         return cancel_requested();
     });
-}
-
-bool wait_ready() {
-    const uint16_t port = state().CommandPort;
-    for (int i = 0; i < kReadyPollLimit; ++i) {
-        if (port_in(port) & kReadyBit) return true;
-    }
-    return false;
-}
-
-void expect_ready() {
-    if (!wait_ready()) set_error(10);
-}
-
-uint8_t board_status() {
-    return port_in(state().CommandPort);
-}
-
-void set_error(uint8_t code) {
-    state().ErrorStatus = code;
 }
 
 }  // namespace tx390

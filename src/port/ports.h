@@ -42,12 +42,27 @@ inline bool cancel_requested() {
     return platform::take_cancel();
 }
 
-// True when the ready bit shows within kReadyPollLimit back-to-back status reads.
-bool wait_ready();
-// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way.
-void expect_ready();
+inline void set_error(uint8_t code) {
+    state().ErrorStatus = code;
+}
 
-uint8_t board_status();
-void set_error(uint8_t code);
+// True when the ready bit shows within kReadyPollLimit back-to-back status reads. Inline, as
+// the protocol's every step begins with it.
+inline bool wait_ready() {
+    const uint16_t port = state().CommandPort;
+    for (int i = 0; i < kReadyPollLimit; ++i) {
+        if (port_in(port) & kReadyBit) return true;
+    }
+    return false;
+}
+// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way.
+inline void expect_ready() {
+    if (!wait_ready()) [[unlikely]]
+        set_error(10);
+}
+
+inline uint8_t board_status() {
+    return port_in(state().CommandPort);
+}
 
 }  // namespace tx390

@@ -1,16 +1,26 @@
 #include "port/protocol.h"
 
 #include "exports.h"
-#include "port/ports.h"
 #include "platform/platform.h"
+#include "port/ports.h"
 
 namespace tx390 {
 
 namespace {
 
-void write_data_byte(uint8_t byte) {
-    expect_ready();
-    port_out(state().DataPort, byte);
+// Data bytes a command of each shape sends after its opcode (None sends no opcode either).
+constexpr int kDataBytes[] = {0, 4, 2, 0};
+static_assert(static_cast<int>(CommandShape::TwoWord) == 1 &&
+              static_cast<int>(CommandShape::OneWord) == 2 &&
+              static_cast<int>(CommandShape::Bare) == 3);
+
+// The value's low `bytes` bytes, high byte first, each after a ready poll. One loop for both
+// shapes, so that it inlines into its one caller and the protocol runs without calls.
+void write_data_bytes(uint32_t v, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        expect_ready();
+        port_out(state().DataPort, static_cast<uint8_t>(v >> shift));
+    }
 }
 
 uint16_t read_word() {
@@ -21,24 +31,13 @@ uint16_t read_word() {
 }
 
 void send_body(uint8_t opcode, uint32_t v) {
-    const LibraryState& s = state();
-    switch (kCommandShapes[opcode]) {
-        case CommandShape::TwoWord:
-            port_out(s.CommandPort, opcode);
-            for (int shift = 24; shift >= 0; shift -= 8) write_data_byte(uint8_t(v >> shift));
-            break;
-        case CommandShape::OneWord:
-            port_out(s.CommandPort, opcode);
-            write_data_byte(uint8_t(v >> 8));
-            write_data_byte(uint8_t(v));
-            break;
-        case CommandShape::Bare:
-            port_out(s.CommandPort, opcode);
-            break;
-        case CommandShape::None:
-            set_error(11);
-            break;
+    const CommandShape shape = kCommandShapes[opcode];
+    if (shape == CommandShape::None) {
+        set_error(11);
+        return;
     }
+    port_out(state().CommandPort, opcode);
+    write_data_bytes(v, kDataBytes[static_cast<int>(shape)]);
 }
 
 }  // namespace
@@ -117,14 +116,6 @@ bool select_if_needed(uint8_t axis) {
 
 void select_axis_as_exported(uint8_t axis) {
     state().SelectionLost = try_select(axis) != Selected::Yes;
-}
-
-bool selection_lost() {
-    return state().SelectionLost;
-}
-
-void reset_selection_gate() {
-    state().SelectionLost = false;
 }
 
 }  // namespace tx390

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "generation.h"
+#include "state.h"
 
 namespace tx390 {
 
@@ -75,8 +76,12 @@ bool select_if_needed(uint8_t axis);
 // forgets the selection, and the caller's next setQMC goes where the chip points).
 void select_axis_as_exported(uint8_t axis);
 // True from a failed or refused select until the next successful one in this export.
-bool selection_lost();
+inline bool selection_lost() {
+    return state().SelectionLost;
+}
 // Each export starts with the chip reachable.
-void reset_selection_gate();
+inline void reset_selection_gate() {
+    state().SelectionLost = false;
+}
 
 }  // namespace tx390

@@ -116,6 +116,7 @@ ScriptedBus::ScriptedBus(uint16_t base) : base_(base) {
     b.pump_once = [] { g_bus->on_pump(); };
     b.escape_state = [] { return g_bus->on_escape(); };
     b.ports_changed = nullptr;
+    b.sleep_until = [](uint32_t tick) { g_bus->on_sleep(tick); };
     platform::install_backend(b);
 }
 

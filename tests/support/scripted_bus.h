@@ -78,13 +78,19 @@ class ScriptedBus {
     uint32_t now() const { return now_; }
     void set_now(uint32_t t) { now_ = t; }
     int pumps() const { return pumps_; }
+    // A clock that runs by itself, as a real one does: a reading no longer advances it, a sleep
+    // takes it to the time slept until. By default it advances 1 ms per reading and a sleep
+    // returns at once, as the simulated board's fast mode does.
+    void run_clock_in_real_time() { real_time_ = true; }
+    // The ticks slept until, in order (a real-time clock only).
+    const std::vector<uint32_t>& sleeps() const { return sleeps_; }
     int escape_queries() const { return escape_queries_; }
 
     // Backend entry points.
     uint8_t on_in(uint16_t port);
     void on_out(uint16_t port, uint8_t value);
     uint32_t on_ticks() {
-        const uint32_t t = now_++;
+        const uint32_t t = real_time_ ? now_ : now_++;
         if (tick_hook) tick_hook();
         return t;
     }
@@ -92,6 +98,11 @@ class ScriptedBus {
     void on_pump() {
         ++pumps_;
         if (pump_hook) pump_hook();
+    }
+    void on_sleep(uint32_t tick) {
+        if (!real_time_) return;
+        sleeps_.push_back(tick);
+        if (static_cast<int32_t>(tick - now_) > 0) now_ = tick;
     }
 
   private:
@@ -108,6 +119,8 @@ class ScriptedBus {
     std::deque<int> escapes_;
     int escape_queries_ = 0;
     int pumps_ = 0;
+    bool real_time_ = false;
+    std::vector<uint32_t> sleeps_;
 };
 
 }  // namespace tx390::test

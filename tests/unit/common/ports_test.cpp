@@ -38,6 +38,39 @@ TEST_F(Ports, DelayPumpLooksIntoTheMessageQueueOnEveryPass) {
     EXPECT_EQ(bus.pumps(), kWaitsPumpMessages ? passes + 1 : 0);
 }
 
+TEST_F(Ports, OnARealTimeClockADelaySleepsOnceUntilItsEnd) {
+    bus.run_clock_in_real_time();
+    bus.set_now(0xFFFFFFFDu);  // across the wrap
+    delay_ms(10);
+    EXPECT_EQ(bus.sleeps(), std::vector<uint32_t>{0xFFFFFFFDu + 11u});
+    EXPECT_EQ(bus.now(), 0xFFFFFFFDu + 11u);
+    delay_ms(-1);  // over at the first reading
+    EXPECT_EQ(bus.sleeps().size(), 1u);
+}
+
+TEST_F(Ports, OnARealTimeClockAPumpedDelaySleepsOneTickAtATime) {
+    bus.run_clock_in_real_time();
+    const uint32_t t0 = bus.now();
+    delay_pump(3);
+    const std::vector<uint32_t> each_ms{t0 + 1, t0 + 2, t0 + 3, t0 + 4};
+    const std::vector<uint32_t> at_the_end{t0 + 4};
+    EXPECT_EQ(bus.sleeps(), kWaitsPumpMessages ? each_ms : at_the_end);
+    EXPECT_EQ(bus.pumps(), kWaitsPumpMessages ? 5 : 0);
+}
+
+TEST_F(Ports, OnARealTimeClockACancelEndsThePauseWithinTheTick) {
+    bus.run_clock_in_real_time();
+    const uint32_t t0 = bus.now();
+    bus.tick_hook = [&] {
+        if (bus.now() == t0 + 2) platform::raise_cancel();
+    };
+    EXPECT_TRUE(cancellable_pause_pump(1000));
+    EXPECT_EQ(bus.sleeps(), (std::vector<uint32_t>{t0 + 1, t0 + 2, t0 + 3}));
+    EXPECT_EQ(bus.now(), t0 + 3);
+    EXPECT_FALSE(cancellable_pause_pump(2));
+    EXPECT_EQ(bus.now(), t0 + 6);
+}
+
 TEST_F(Ports, ReadyPollSucceedsOnTheReadyBitWhateverTheOtherBits) {
     bus.expect(Script().status(0x7F).status(0x7F).status(0x80 | 0x55));
     EXPECT_TRUE(wait_ready());
