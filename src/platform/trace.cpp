@@ -50,7 +50,7 @@ struct Access {
 };
 
 constinit Access g_pending{};
-constinit unsigned long g_count = 0;
+constinit uint64_t g_count = 0;  // 64 bits: a poll run may outlast 2^32 reads
 
 bool mapped() {
     return g_file.stream == nullptr;
@@ -119,7 +119,7 @@ char* put(char* p, const char* text) {
     return p;
 }
 
-char* put_decimal(char* p, unsigned long v) {
+char* put_decimal(char* p, uint64_t v) {
     char digits[24];
     int n = 0;
     do {
