@@ -1,8 +1,9 @@
 // The fault matrix: every export of the generation under every fault of the simulated board, the
-// fault injected just before the call. Each call must come back (the process survives, no
-// sanitizer speaks), come back within a bound of real time unless it is a wait the library leaves
-// unlimited (those come back at the cancel request a watchdog raises after the bound), and leave
-// an ErrorStatus that the fault explains by the documented meaning of the codes, and nothing else.
+// fault injected just before the call and, in a process of its own per fault, already met by the
+// library's load step. Each call must come back (the process survives, no sanitizer speaks), come
+// back within a bound of real time unless it is a wait the library leaves unlimited (those come
+// back at the cancel request a watchdog raises after the bound), and leave an ErrorStatus that
+// the fault explains by the documented meaning of the codes, and nothing else.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -31,6 +32,7 @@ constexpr int kChecksumDiffers = 1;
 constexpr int kReadyLostInTransfer = 10;
 constexpr int kNotReadyBeforeOpcode = 12;
 constexpr int kNotReadyForSelect = 50;
+constexpr int kAxisNotInstalled = 51;
 constexpr int kSearchCanceled = 230;
 constexpr int kLimitHitInSearch = 231;
 constexpr int kWaitCanceled = 233;
@@ -42,6 +44,8 @@ struct Fault {
     const char* text;  // as tx390sim_set_fault and the scenario's fault= key take it
     // The codes a call may leave when the fault is injected just before it.
     std::set<int> codes;
+    // The further codes a call may leave when the library's load step met the fault too.
+    std::set<int> at_load;
 };
 
 // Why each set is what it is. The calls name axis 1 (the two- and three-axis moves also axes 2
@@ -51,38 +55,48 @@ struct Fault {
 const std::vector<Fault>& faults() {
     static const std::vector<Fault> table = {
         // A board without fault and valid arguments: nothing to report.
-        {"none", "none", {kNoCode}},
+        {"none", "none", {kNoCode}, {}},
         // Every ready poll fails. A command's first poll fails (12) and its checksum phase finds
         // the chip not ready too and returns without a code, so never 1; a select fails (50) and
         // silences the rest of its command; a read answers 0 without a code. No transfer ever
         // starts (each begins after a ready poll), so the ready cannot be lost inside one: no 10.
-        {"never_ready", "never_ready", {kNoCode, kNotReadyBeforeOpcode, kNotReadyForSelect}},
+        // At load the axis count read answers 0: one axis counted, axes 2 and 3 refused (51).
+        {"never_ready",
+         "never_ready",
+         {kNoCode, kNotReadyBeforeOpcode, kNotReadyForSelect},
+         {kAxisNotInstalled}},
         // No board: every port reads 0xFF. Every poll succeeds at once (bit 7), so never 10, 12
         // or 50; every checksum reads 0xFFFF, which no command of the matrix expects (1); reads
         // answer all ones without a code. The status word reads 0xFFFF, whose limit bits an edge
-        // search takes for a limit hit (231).
-        {"all_ones", "all_ones", {kNoCode, kChecksumDiffers, kLimitHitInSearch}},
+        // search takes for a limit hit (231). At load the version word counts eight axes,
+        // capped at four: all axes of the matrix are installed.
+        {"all_ones", "all_ones", {kNoCode, kChecksumDiffers, kLimitHitInSearch}, {}},
         // The ready bit clears for good after two data-port bytes. The data port moves whole
         // words (one-word commands, reads and checksums: 2 bytes; two-word commands and long
         // reads: 4), so the drop falls between words: inside a two-word command or a long read
         // the next word's poll fails (10); after it a command fails before its opcode (12,
         // its checksum phase returning without a code) and a select fails (50). A checksum
         // word is never split, so never 1. A call with at most two data bytes ends before the
-        // drop shows (0).
+        // drop shows (0). At load the version read takes the two bytes and counts four axes.
         {"drop_ready_2",
          "drop_ready:2",
-         {kNoCode, kReadyLostInTransfer, kNotReadyBeforeOpcode, kNotReadyForSelect}},
+         {kNoCode, kReadyLostInTransfer, kNotReadyBeforeOpcode, kNotReadyForSelect},
+         {}},
         // Every checksum offered is wrong: every command leaves 1; reads and selects work.
-        {"bad_checksum", "bad_checksum", {kNoCode, kChecksumDiffers}},
+        {"bad_checksum", "bad_checksum", {kNoCode, kChecksumDiffers}, {}},
         // The first 6000 status reads show not ready: the call's first ready poll (5000 reads)
         // fails, the next one succeeds within its 5000, and the chip stays ready. Where that
         // first poll is a select's, the select fails (50); where it is a command's (12), the
         // command's checksum phase then finds the chip ready and reads the checksum of a command
         // never sent (1), so 12 never stays; where it is a read's, the read answers 0 without a
-        // code. Nothing loses ready inside a transfer: no 10.
-        {"ready_after_6000", "ready_after:6000", {kNoCode, kChecksumDiffers, kNotReadyForSelect}},
+        // code. Nothing loses ready inside a transfer: no 10. At load the axis count read is the
+        // first poll: one axis counted (51, as for never_ready).
+        {"ready_after_6000",
+         "ready_after:6000",
+         {kNoCode, kChecksumDiffers, kNotReadyForSelect},
+         {kAxisNotInstalled}},
         // Ready at the 5000th status read: within the poll limit, a sound board.
-        {"ready_after_4999", "ready_after:4999", {kNoCode}},
+        {"ready_after_4999", "ready_after:4999", {kNoCode}, {}},
     };
     return table;
 }
@@ -284,22 +298,25 @@ bool needed_the_cancel(const std::function<void()>& call, const std::string& cel
 
 class FaultMatrix : public SimBoard, public ::testing::WithParamInterface<Fault> {
   protected:
-    // Each cell powers the board up itself.
+    // Each cell powers the board up itself (a load-time process must first see its load step).
     void SetUp() override {}
 
-    // Every call of the table with the fault injected just before it.
-    void run_every_call() {
+    // Every call of the table with the fault injected just before it. at_load: the process's
+    // scenario carried the fault when the library loaded.
+    void run_every_call(bool at_load) {
         TX390_REQUIRE_FAST_MODE();
         const Fault& fault = GetParam();
-        [[maybe_unused]] const std::set<int>& allowed = fault.codes;  // axdrv_a keeps no codes
+        std::set<int> allowed = fault.codes;
+        if (at_load) allowed.insert(fault.at_load.begin(), fault.at_load.end());
         // A fault that leaves nothing to report must not change how the waits end either.
         const bool sound_board = fault.codes == std::set<int>{kNoCode};
         std::set<int> seen;
         int canceled = 0;
         for (const Call& call : calls()) {
-            const std::string cell = std::string(call.name) + " under " + fault.text;
+            const std::string cell = std::string(call.name) + " under " + fault.text +
+                                     (at_load ? " (also at load)" : "");
             SCOPED_TRACE(cell);
-            // The preparation runs on a sound board.
+            // The scenario's own fault is cleared: the preparation runs on a sound board.
             power_up("fault=none;ref1=5000");
             run("1SV80000");
             run("1SA25000");
@@ -340,9 +357,29 @@ class FaultMatrix : public SimBoard, public ::testing::WithParamInterface<Fault>
 };
 
 class FaultBeforeTheCall : public FaultMatrix {};
+class FaultAtLoad : public FaultMatrix {};
 
 TEST_P(FaultBeforeTheCall, EveryExport) {
-    run_every_call();
+    run_every_call(false);
+}
+
+// In a process of its own whose TX390_SIM carries the fault (CTest entries <g>.load.fault_*):
+// the load step (the axis count, the base address) met it before the first call.
+TEST_P(FaultAtLoad, EveryExport) {
+    const Fault& fault = GetParam();
+    TX390_REQUIRE_LOAD_SCENARIO(std::string("fault_") + fault.name);
+    ASSERT_NE(base_scenario().find(std::string("fault=") + fault.text), std::string::npos)
+        << "the process's scenario does not carry the fault";
+    // The load step's own code, before anything else touches the library or the board.
+#if AXDRV_GENERATION >= 2
+    const int code = get_ErrorStatus();
+    EXPECT_TRUE(fault.codes.count(code) == 1)
+        << "the load step left ErrorStatus " << code << ", the fault explains only "
+        << listed(fault.codes);
+#else
+    (void)StatusBoard();  // on Windows the first call runs the load step
+#endif
+    run_every_call(true);
 }
 
 const auto kFaultName = [](const ::testing::TestParamInfo<Fault>& info) {
@@ -350,6 +387,7 @@ const auto kFaultName = [](const ::testing::TestParamInfo<Fault>& info) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultBeforeTheCall, ::testing::ValuesIn(faults()), kFaultName);
+INSTANTIATE_TEST_SUITE_P(Faults, FaultAtLoad, ::testing::ValuesIn(faults()), kFaultName);
 
 }  // namespace
 }  // namespace tx390::itest
