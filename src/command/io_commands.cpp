@@ -119,11 +119,17 @@ uint8_t brake_bit(uint8_t motor) {
 }
 
 // The search's long move, then the capture armed and the status cleared, each a step of its own
-// through execute. False when the move did not go out (the chip could not select the axis): the
-// search then must not poll an axis that is not moving, or arm another axis's capture.
+// through execute. False when the move may not have gone out: its select failed, or the move
+// left a code (its run starts by clearing it). The search then must not poll an axis that may
+// not be moving, or arm another axis's capture; the move's code stays for the caller.
 bool start_search_move(Command& c, uint8_t a, int32_t distance) {
+    // Where execute keeps no code it does not clear one either: the move's own is looked at,
+    // and the earlier one stays when there is none.
+    const uint8_t earlier = state().ErrorStatus;
+    set_error(0);
     run_nested(c, a, row::MA, distance);
-    if (selection_lost()) return false;
+    if (selection_lost() || state().ErrorStatus != 0) return false;
+    set_error(earlier);
     run_nested(c, a, row::TX, 0);
     run_nested(c, a, row::CLR, 0);
     return true;
@@ -142,7 +148,6 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     }
     if (!start_search_move(c, a, distance)) {
         c.report.set("Find Edge canceled");
-        set_error(kSelectNotReady);
         return;
     }
 

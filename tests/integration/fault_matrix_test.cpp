@@ -34,7 +34,6 @@ constexpr int kNotReadyBeforeOpcode = 12;
 constexpr int kNotReadyForSelect = 50;
 constexpr int kAxisNotInstalled = 51;
 constexpr int kSearchCanceled = 230;
-constexpr int kLimitHitInSearch = 231;
 constexpr int kWaitCanceled = 233;
 
 // ---- the faults ---------------------------------------------------------------------------------
@@ -67,10 +66,11 @@ const std::vector<Fault>& faults() {
          {kAxisNotInstalled}},
         // No board: every port reads 0xFF. Every poll succeeds at once (bit 7), so never 10, 12
         // or 50; every checksum reads 0xFFFF, which no command of the matrix expects (1); reads
-        // answer all ones without a code. The status word reads 0xFFFF, whose limit bits an edge
-        // search takes for a limit hit (231). At load the version word counts eight axes,
-        // capped at four: all axes of the matrix are installed.
-        {"all_ones", "all_ones", {kNoCode, kChecksumDiffers, kLimitHitInSearch}, {}},
+        // answer all ones without a code. An edge search's long move leaves that 1, so the
+        // search ends at once with it and never polls the status word (whose 0xFFFF would read
+        // as a limit hit). At load the version word counts eight axes, capped at four: all axes
+        // of the matrix are installed.
+        {"all_ones", "all_ones", {kNoCode, kChecksumDiffers}, {}},
         // The ready bit clears for good after two data-port bytes. The data port moves whole
         // words (one-word commands, reads and checksums: 2 bytes; two-word commands and long
         // reads: 4), so the drop falls between words: inside a two-word command or a long read
@@ -260,20 +260,24 @@ TEST(FaultMatrixCalls, CoverEveryExportOfTheList) {
 // Fast mode makes every bounded call finish in milliseconds; this only tells a wait that does
 // not end by itself from one that does.
 constexpr auto kBound = 1s;
+// A wait that never ends by itself on a sound board is canceled almost at once: waiting the
+// whole bound for it would only cost time.
+constexpr auto kEndlessBound = 20ms;
 // A call still running this long after the first cancel request ignores it: the process stops
 // with the cell's name instead of running into the test's timeout.
 constexpr auto kCancelIgnored = 10s;
 
-// Runs call on this thread while a watchdog thread waits kBound of real time for it and then
+// Runs call on this thread while a watchdog thread waits a bound of real time for it and then
 // raises the cancel request, again and again, until it has returned. True when it had to.
-bool needed_the_cancel(const std::function<void()>& call, const std::string& cell) {
+bool needed_the_cancel(const std::function<void()>& call, std::chrono::milliseconds bound,
+                       const std::string& cell) {
     std::mutex mutex;
     std::condition_variable returned;
     bool done = false;
     bool canceled = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (returned.wait_for(lock, kBound, [&] { return done; })) return;
+        if (returned.wait_for(lock, bound, [&] { return done; })) return;
         canceled = true;
         const auto give_up = std::chrono::steady_clock::now() + kCancelIgnored;
         do {
@@ -324,7 +328,8 @@ class FaultMatrix : public SimBoard, public ::testing::WithParamInterface<Fault>
             clear_error_status();
             ASSERT_EQ(tx390sim_set_fault(fault.text), 0);
 
-            const bool needed = needed_the_cancel(call.run, cell);
+            const bool needed = needed_the_cancel(
+                call.run, call.wait == Wait::Endless ? kEndlessBound : kBound, cell);
             if (needed) ++canceled;
             if (sound_board) {
                 EXPECT_EQ(needed, call.wait == Wait::Endless)
