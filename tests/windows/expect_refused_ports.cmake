@@ -1,0 +1,13 @@
+# The checks of a program run where the system refuses port instructions, shared by the tests
+# that run one: stderr holds exactly one "tx390:" line, saying so, and no crash output.
+function(tx390_expect_refused_ports_told_once err)
+    string(REPLACE ";" "," flat "${err}")  # the line holds a semicolon, a list separator
+    string(REGEX MATCHALL "(^|\n)tx390: [^\n]*" told "${flat}")
+    list(LENGTH told n)
+    if(NOT n EQUAL 1 OR NOT told MATCHES "refused the board's I/O ports")
+        message(FATAL_ERROR "expected one line about the refused ports, got ${n}:\n${err}")
+    endif()
+    if(err MATCHES "Unhandled|[Bb]acktrace|winedbg|err:seh")
+        message(FATAL_ERROR "crash output:\n${err}")
+    endif()
+endfunction()
