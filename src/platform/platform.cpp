@@ -27,9 +27,8 @@ constinit LoadStep g_deferred_step = nullptr;  // the load step an attach had to
 int escape_with_cancel() {
     // Read every source, so that a key press and a raised request are each consumed by one query.
     const int key = g_inner.escape_state ? g_inner.escape_state() : 0;
-    const int flag = g_cancel.exchange(0, std::memory_order_acq_rel);
-    const bool request = os::take_cancel_request();
-    return key != 0 || flag != 0 || request;
+    const bool request = take_cancel();
+    return key != 0 || request;
 }
 
 void set_backend(const Backend& b) {
