@@ -5,7 +5,7 @@
 set -eu
 packages="cmake g++ clang libclang-rt-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
 python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
-wine64"
+wine64 doxygen graphviz help2man libcli11-dev libedit-dev mypy python3-matplotlib python3-venv python3-setuptools python3-pip dpkg-dev fakeroot file"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

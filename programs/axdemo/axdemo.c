@@ -17,8 +17,8 @@
 #include <string.h>
 
 #define AXDRV_GENERATION 2
-#include "demo/message_box.h"
-#include "demo/output.h"
+#include "message_box.h"
+#include "output.h"
 #include "tx390/axdrv.h"
 
 #define ENTRY(code, name) \

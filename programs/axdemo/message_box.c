@@ -3,11 +3,11 @@
  * the caption and text go to the console, and the box "closes" with Return only when a person is
  * at a terminal: piped or absent input never blocks the program.
  */
-#include "demo/message_box.h"
+#include "message_box.h"
 
 #include <stdio.h>
 
-#include "demo/output.h"
+#include "output.h"
 
 #ifdef _WIN32
 #include <windows.h>

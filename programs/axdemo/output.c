@@ -1,4 +1,4 @@
-#include "demo/output.h"
+#include "output.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -75,7 +75,7 @@ endif()
 if(CASE STREQUAL "refused_ports")
     # The real backend where the system refuses port instructions: one trapped instruction, one
     # line saying so, and then the board is absent, without a crash.
-    include(${CMAKE_CURRENT_LIST_DIR}/../windows/expect_refused_ports.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/../../../tests/windows/expect_refused_ports.cmake)
     tx390_expect_refused_ports_told_once("${err}")
     set(CASE absent)
 endif()
