@@ -10,6 +10,7 @@ foreach(gen IN ITEMS c b a)
     set(lib axdrv_${gen})
     # Consumers get the header's declarations of the generation they link.
     target_include_directories(${lib} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+                                                $<BUILD_INTERFACE:${TX390_GENERATED_INCLUDE_DIR}>
                                                 $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_compile_definitions(${lib} INTERFACE AXDRV_GENERATION=${TX390_GENERATION_${gen}})
     set(TX390_PC_LIBRARY ${lib})
@@ -23,7 +24,8 @@ endforeach()
 install(TARGETS axdrv_c axdrv_b axdrv_a EXPORT tx390Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tx390 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tx390 ${TX390_GENERATED_INCLUDE_DIR}/tx390
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS axdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set_target_properties(axdemo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 if(TARGET tx390sim)

@@ -28,6 +28,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "tx390/axdrv_version.h"
+
 #ifndef AXDRV_GENERATION
 #define AXDRV_GENERATION 3
 #endif
