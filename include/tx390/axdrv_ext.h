@@ -74,6 +74,58 @@ void axdrv_cancel(void);
 
 #endif
 
+/*
+ * axdrv_error_text(code): what an ErrorStatus code (get_ErrorStatus) means, and where useful what
+ * to do, as one English sentence without a trailing newline. 0 gives "no error"; a code the
+ * library never sets gives "unknown error code". Never NULL; the text is a constant.
+ * An inline function of this header, so that the export lists stay as they are.
+ */
+static inline const char* axdrv_error_text(int code) {
+    switch (code) {
+    case 0:
+        return "no error";
+    case 1:
+        return "the checksum the chip sent back did not match the command, which reached the "
+               "chip but may have been garbled: check the board and send it again";
+    case 10:
+        return "the chip stopped answering ready in the middle of a transfer, so bytes may have "
+               "gone out of step: check the board and run InitBoard again";
+    case 11:
+        return "setQMC was given an opcode that is no chip command the library sends; nothing "
+               "was sent";
+    case 12:
+        return "the chip was not ready to take a command, so nothing was sent: check that the "
+               "board is installed, powered and at the base address";
+    case 13:
+        return "getQMC was given an opcode that is no chip read the library makes; nothing was "
+               "read and the result is 0";
+    case 50:
+        return "the chip was not ready to take the axis selection, so nothing of the command "
+               "reached the axis: check the board";
+    case 51:
+        return "the axis is not installed on this board (valid axes are 1 to the installed "
+               "count, see Axis_Installed); nothing was sent to it";
+    case 101:
+        return "the text command was not found in the command table: check its spelling "
+               "against the command reference";
+    case 230:
+        return "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped "
+               "(report \"Find Edge canceled\")";
+    case 231:
+        return "the edge search hit a limit switch before the reference signal and the axis "
+               "was stopped: search in the other direction (report \"No Ref found but Limit "
+               "hit\")";
+    case 232:
+        return "the edge search needs one axis, 1 to the installed count, and none was named "
+               "(report \"Missing Axis, command canceled\")";
+    case 233:
+        return "a wait was ended by the cancel request (axdrv_cancel) before its condition was "
+               "met (report \"Wait canceled\")";
+    default:
+        return "unknown error code";
+    }
+}
+
 #ifdef __cplusplus
 }
 #endif
