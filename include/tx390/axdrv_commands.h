@@ -1,14 +1,19 @@
 /*
- * tx390 — the text command language's reference, per generation, as inline data for programs
- * (a command line's help and completion, a front end's menus). Nothing here calls the library.
- *
- * Report forms: <axis> stands for the axis label that begins every entry of a report: "1",
- * "  2", "  3", "  4" (the labels of axes 2 to 4 begin with two blanks). A command for every
- * axis writes one entry per axis, one after another: "1TP:100  2TP:-5  3TP:0  4TP:77".
- * Texts in double quotes are reports written as they stand.
+ * tx390 — the text command language's reference, per generation, as inline data.
  */
 #ifndef TX390_AXDRV_COMMANDS_H
 #define TX390_AXDRV_COMMANDS_H
+
+/** @file
+ * The text command language's reference, per generation, as inline data for programs (a
+ * command line's help and completion, a front end's menus). Nothing here calls the library;
+ * `docs/commands_<g>.md` are printed from the same texts.
+ *
+ * Report forms: `<axis>` stands for the axis label that begins every entry of a report: "1",
+ * "  2", "  3", "  4" (the labels of axes 2 to 4 begin with two blanks). A command for every
+ * axis writes one entry per axis, one after another: `1TP:100  2TP:-5  3TP:0  4TP:77`.
+ * Texts in double quotes are reports written as they stand.
+ */
 
 #include <stddef.h>
 #include <stdint.h>
@@ -24,9 +29,10 @@ typedef struct AxdrvCommandInfo {
     const char* meaning;  /**< what running it does, "Set the velocity" */
     const char* value;    /**< the value and its unit; "" when the command takes none */
     const char* axis;     /**< the axis rule, "1 to the installed count; 0 or none: ..." */
-    const char* report;   /**< the report's form, "<axis>SV:" */
+    const char* report;   /**< the report's form, `<axis>SV:` */
 } AxdrvCommandInfo;
 
+/** @cond INTERNAL */
 /* Texts that many rows share. Undefined again at the end of this header. */
 #define AXDRV_CI_EACH "1 to the installed count; 0 or none given: every installed axis in turn"
 #define AXDRV_CI_ANY "1 to the installed count, or 0 or none (the command does nothing either way)"
@@ -349,11 +355,15 @@ static inline const AxdrvCommandInfo* axdrv_command_info_a_(size_t index) {
     return axdrv_command_info_full_(index - shift);
 }
 
-/*
- * axdrv_command_info(generation, index): row index (0, 1, ...) of the command table of
- * generation 3 (axdrv_c, 102 rows), 2 (axdrv_b, 102 rows) or 1 (axdrv_a, 100 rows), in the
- * table's order; NULL past the end of that table or for another generation.
- */
+/** @endcond */
+
+/** Describes one row of a generation's command table, in the table's order.
+ * @param generation 3 axdrv_c (102 rows), 2 axdrv_b (102 rows) or 1 axdrv_a (100 rows).
+ * @param index      the row, 0 to the row count - 1.
+ * @return the row's description, a constant; NULL past the end of that table or for another
+ *         generation. Counting the rows until NULL gives the table's size.
+ * @par Blocking
+ * none; it calls nothing of the library and may be used from any thread. */
 static inline const AxdrvCommandInfo* axdrv_command_info(int generation, size_t index) {
     switch (generation) {
     case 3:
@@ -367,6 +377,7 @@ static inline const AxdrvCommandInfo* axdrv_command_info(int generation, size_t 
     }
 }
 
+/** @cond INTERNAL */
 #undef AXDRV_CI_EACH
 #undef AXDRV_CI_ANY
 #undef AXDRV_CI_IGNORED
@@ -385,6 +396,7 @@ static inline const AxdrvCommandInfo* axdrv_command_info(int generation, size_t 
 #undef AXDRV_CI_EDGE_SEARCH
 #undef AXDRV_CI_EDGE_SEARCH_A
 #undef AXDRV_CI_OUTPUT_BITS
+/** @endcond */
 
 #ifdef __cplusplus
 }

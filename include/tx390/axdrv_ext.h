@@ -1,5 +1,12 @@
 /*
  * tx390 — extensions of the driver library beyond its specified export tables.
+ */
+#ifndef TX390_AXDRV_EXT_H
+#define TX390_AXDRV_EXT_H
+
+/** @file
+ * Extensions of the driver library beyond its export tables: the cancel request, and the text
+ * of each ErrorStatus code.
  *
  * The cancel request: the library's edge search and axdrv_c's WaitStop end when the user
  * presses Escape. An application that has no key to offer (a Linux program, a service, a
@@ -9,12 +16,14 @@
  * Include after tx390/axdrv.h, or define AXDRV_GENERATION (3 = axdrv_c, the default, 2 =
  * axdrv_b, 1 = axdrv_a) before including this header, as for tx390/axdrv.h.
  */
-#ifndef TX390_AXDRV_EXT_H
-#define TX390_AXDRV_EXT_H
 
 #ifndef AXDRV_GENERATION
+/** The generation whose library the cancel request reaches: 3 axdrv_c (default), 2 axdrv_b,
+ * 1 axdrv_a (as in tx390/axdrv.h). */
 #define AXDRV_GENERATION 3
 #endif
+
+#include <stddef.h>
 
 #ifdef _WIN32
 #include <stdio.h>
@@ -25,8 +34,38 @@
 extern "C" {
 #endif
 
-/*
- * axdrv_cancel() raises the cancel request. Where Escape ends a wait, the library reads it
+#if defined(_WIN32) || defined(AXDRV_DOXYGEN)
+/** Writes the name of the cancel event of this header's generation's DLL in a process,
+ * `Local\axdrv_c.cancel.<process id in decimal>` (axdrv_b, axdrv_a likewise). For a program
+ * that sets the event itself; axdrv_cancel() uses it.
+ * @param name       the caller's buffer, which receives the zero-terminated name (cut to fit).
+ * @param size       the buffer's size in bytes; 64 is enough.
+ * @param process_id the process whose DLL the event belongs to (GetCurrentProcessId()).
+ * @par Generations
+ * every generation, on Windows only. */
+static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
+    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu",
+             AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a', process_id);
+}
+#endif
+
+#ifdef _WIN32
+
+/* Windows: the cancel request as an inline function; documented at the declaration below. */
+static inline void axdrv_cancel(void) {
+    char name[64];
+    HANDLE event;
+    axdrv_cancel_event_name(name, sizeof name, GetCurrentProcessId());
+    event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+    if (event != NULL) {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+}
+
+#else
+
+/** Raises the cancel request. Where Escape ends a wait, the library reads it
  * exactly as an Escape press: the edge search (FEP, FEN, AutoFindEdge) stops the axis and ends
  * with "Find Edge canceled" (code 230 where the generation keeps an error status), and axdrv_c's
  * WaitStop ends the wait of the axis it is polling with result 3. It also ends, at their next
@@ -46,40 +85,27 @@ extern "C" {
  * Windows: the DLLs export exactly their fixed tables, so this is an inline function of this
  * header instead. Each DLL creates, when it is loaded, an auto-reset event named by
  * axdrv_cancel_event_name() for its generation and the process; axdrv_cancel() sets it. A
- * program that does not use this header (ctypes, another language) sets the same event:
- * "Local\axdrv_c.cancel.<process id in decimal>" (axdrv_b, axdrv_a likewise). Before the
+ * program that does not use this header (ctypes, another language) sets the same event,
+ * `Local\axdrv_c.cancel.<process id in decimal>` (axdrv_b, axdrv_a likewise). Before the
  * library is loaded there is no event and the call does nothing.
- */
-#ifdef _WIN32
-
-static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
-    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu",
-             AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a', process_id);
-}
-
-static inline void axdrv_cancel(void) {
-    char name[64];
-    HANDLE event;
-    axdrv_cancel_event_name(name, sizeof name, GetCurrentProcessId());
-    event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
-    if (event != NULL) {
-        SetEvent(event);
-        CloseHandle(event);
-    }
-}
-
-#else
-
+ *
+ * @par Blocking
+ * none. @par Generations
+ * every generation. */
 void axdrv_cancel(void);
 
 #endif
 
-/*
- * axdrv_error_text(code): what an ErrorStatus code (get_ErrorStatus) means, and where useful what
- * to do, as one English sentence without a trailing newline. 0 gives "no error"; a code the
- * library never sets gives "unknown error code". Never NULL; the text is a constant.
- * An inline function of this header, so that the export lists stay as they are.
- */
+/** Says what an ErrorStatus code (get_ErrorStatus()) means and, where useful, what to do.
+ * An inline function of this header, so that the export lists stay as they are; docs/errors.md
+ * lists the same texts, and the Python package's tx390._error_text.error_text() gives them too.
+ * @param code the code, as get_ErrorStatus() answers it.
+ * @return one English sentence without a trailing newline, a constant, never NULL: "no error"
+ *         for 0, "unknown error code" for a code the library never sets.
+ * @par Blocking
+ * none; it calls nothing of the library and may be used from any thread.
+ * @par Generations
+ * the codes are those of axdrv_c and axdrv_b; axdrv_a keeps no error status. */
 static inline const char* axdrv_error_text(int code) {
     switch (code) {
     case 0:
