@@ -132,9 +132,9 @@ bool write_commands_page(std::ostream& out, const Generation& g,
 void write_errors_page(std::ostream& out) {
     out << "# ErrorStatus codes\n\n"
         << kGeneratedNote << "\n\n"
-        << "`get_ErrorStatus()` answers the last code that a call of any thread left; `execute` "
-           "and `translate` clear it to 0 when they begin, and every export that sends a "
-           "command runs through steps that may set one. A later code replaces an earlier one. "
+        << "`get_ErrorStatus()` answers the last code that a call of any thread left: any "
+           "export that talks to the chip may leave one, and a later code replaces an earlier "
+           "one. Only `execute` and `translate` clear it to 0, when they begin. "
            "`axdrv_error_text(code)` (`tx390/axdrv_ext.h`) gives the text below for a code, "
            "and `tx390._error_text.error_text(code)` in the Python package the same. axdrv_a "
            "keeps no error status: it has no `get_ErrorStatus`, and its failures show only in "
