@@ -15,7 +15,11 @@ set(TX390_DOCS_HEADERS
     ${TX390_GENERATED_INCLUDE_DIR}/tx390/axdrv_version.h
     ${PROJECT_SOURCE_DIR}/sim/include/tx390sim.h)
 set(TX390_DOCS_PAGES
-    ${PROJECT_SOURCE_DIR}/docs/api.md)
+    ${PROJECT_SOURCE_DIR}/docs/api.md
+    ${PROJECT_SOURCE_DIR}/docs/commands_c.md
+    ${PROJECT_SOURCE_DIR}/docs/commands_b.md
+    ${PROJECT_SOURCE_DIR}/docs/commands_a.md
+    ${PROJECT_SOURCE_DIR}/docs/errors.md)
 list(JOIN TX390_DOCS_HEADERS " " headers)
 list(JOIN TX390_DOCS_PAGES " " pages)
 set(TX390_DOCS_INPUT "${headers} ${pages}")

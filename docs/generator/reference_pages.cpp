@@ -59,13 +59,6 @@ std::string cell(std::string_view text) {
     return out;
 }
 
-// The anchor a Markdown renderer makes of a heading: its text in lower case.
-std::string anchor(std::string_view heading) {
-    std::string out;
-    for (char c : heading) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return out;
-}
-
 struct Generation {
     int number;
     char letter;
@@ -102,7 +95,7 @@ bool write_commands_page(std::ostream& out, const Generation& g,
             ok = false;
             continue;
         }
-        out << "| " << i << " | [`" << info->mnemonic << "`](#" << anchor(info->mnemonic) << ") | "
+        out << "| " << i << " | `" << info->mnemonic << "` | "
             << hex4(e.Code) << " | " << handling(e) << " | " << cell(info->meaning) << " |\n";
     }
     if (axdrv_command_info(g.number, N) != nullptr) {
