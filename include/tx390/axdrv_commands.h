@@ -54,7 +54,8 @@ typedef struct AxdrvCommandInfo {
 #define AXDRV_CI_EDGE_AXIS "1 to the installed count, required: 0 or none gives code 232"
 #define AXDRV_CI_EDGE_REPORT                                                                  \
     "\"Reference Signal detected\"; \"No Ref found but Limit hit\" (code 231), \"Find Edge "    \
-    "canceled\" (code 230, Escape or axdrv_cancel), \"Missing Axis, command canceled\" (code 232)"
+    "canceled\" (code 230, Escape or axdrv_cancel; the chip's code when the move could not be " \
+    "sent), \"Missing Axis, command canceled\" (code 232)"
 #define AXDRV_CI_EDGE_SEARCH(dir, far)                                                        \
     "Search the reference edge in the " dir " direction: move toward " far " until the axis " \
     "sees its reference signal (then move back to where it was seen) or a limit switch (then " \
