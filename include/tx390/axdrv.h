@@ -37,10 +37,11 @@
  *
  * @par Blocking
  * Every chip byte waits for the chip's ready bit: up to 5000 status reads (a few milliseconds on
- * the board), after which the exchange goes on with a code. Calls other than the waits named
- * in their descriptions return after their chip exchanges. The waits (WaitStop(), the
- * AutoFindEdge() search, the text commands WS, WT, WA, WC, FEP, FEN, SIL) end when their
- * condition holds, and axdrv_cancel() (tx390/axdrv_ext.h) ends every one of them early.
+ * the board, about 1 µs a read), after which the exchange goes on with a code. Calls other
+ * than the waits and the short pauses named in their descriptions (Board_Installed() 10 ms,
+ * get_v() 5 ms, the text command SIL 500 ms) return after their chip exchanges. The waits
+ * (WaitStop(), the AutoFindEdge() search, the text commands WS, WT, WA, WC, FEP, FEN) end when
+ * their condition holds, and axdrv_cancel() (tx390/axdrv_ext.h) ends every one of them early.
  *
  * @par Threads
  * Any thread may call. One library-wide lock serialises the exports, so that each call's
@@ -256,7 +257,8 @@ int32_t AXDRV_CALL autodetect(void);
  * @param axis       1 to the installed count (the brake commands act on axes 1 and 2 only).
  * @param stage_type the preset, low 8 bits: 1 to 5 or 15; any other runs InitAxis().
  * @par ErrorStatus
- * what the last row (SV) left: 51, 50, 10, 12, 1.
+ * with a preset, what its last row (SV) left: 50, 10, 12, 1; an axis not installed leaves 0
+ * (every row is refused); without a preset, as InitAxis().
  * @par Blocking
  * the chip exchanges only.
  * @par Generations
@@ -277,11 +279,14 @@ void AXDRV_CALL InitStage(int32_t axis, int32_t stage_type);
  * @param report the caller's buffer of at least 256 bytes, which receives a zero-terminated
  *               report of at most 255 characters; NULL runs the command and drops the report.
  * @par ErrorStatus
- * cleared at the start; then the chip codes, 51 for an axis not installed, 230 to 232 from the
- * edge search (FEP, FEN), 233 from a canceled wait.
+ * cleared at the start; then the chip codes (1, 10, 12, 50; 11 and 13 for a row of one's own
+ * whose opcode the protocol does not know), 230 to 232 from the edge search
+ * (FEP, FEN), 233 from a canceled wait. A refused axis or an unknown row sets none.
  * @par Blocking
- * WS, WT, WC, FEP and FEN until their condition holds, WA for its time, SIL for 500 ms; the
- * cancel request (axdrv_cancel()) ends each of them, Escape the edge search.
+ * WS, WT, WC, FEP and FEN until their condition holds and WA for its time, each with no time
+ * limit but its own; the cancel request (axdrv_cancel()) ends each of them, Escape the edge
+ * search. SIL pauses 500 ms, which nothing cuts short. The waits let go of the library lock
+ * between their polls.
  * @par Generations
  * axdrv_a refuses axis 255 ("ERROR in [EXECUTE]: wrong axis number ") and sets no code. */
 void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* report);
