@@ -2,12 +2,13 @@
 /*
  * tx390sim: a simulated TX-390 board with its QMC motion chip, in-process.
  *
- * The driver's simulated-board backend loads libtx390sim.so and resolves the four bus functions
- * below; tests and applications reach the same instance through the control functions. The
- * instance sets itself up on first use from the environment variable TX390_SIM (read with
- * secure_getenv, so a setuid program cannot be steered by its caller). Everything runs on the
- * caller's thread; the library starts no threads. Like the board's ports, every function may be
- * called from any thread: calls are taken one at a time (a short spin lock around each).
+ * The driver's simulated-board backend loads libtx390sim.so.1 (or, failing that, libtx390sim.so)
+ * and resolves the four bus functions below; tests and applications reach the same instance
+ * through the control functions. The instance sets itself up on first use from the environment
+ * variable TX390_SIM (read with secure_getenv, so a setuid program cannot be steered by its
+ * caller). Everything runs on the caller's thread; the library starts no threads. Like the
+ * board's ports, every function may be called from any thread: calls are taken one at a time (a
+ * short spin lock around each).
  *
  * ---------------------------------------------------------------------------------------------
  * Host interface: four ports at the base address (default 528); other ports read 0xFF and ignore
