@@ -151,8 +151,11 @@
  *     ready_after:K         the first K status reads show not ready, then ready
  *     none                  no fault (clears the faults named before it)
  * n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1 with a one-line
- * message on stderr and change nothing; a bad TX390_SIM at first use prints the message and runs
- * with the defaults.
+ * message on stderr and change nothing. TX390_SIM at first use keeps its valid entries: each bad
+ * one (an unknown key, a bad value, an axis beyond axes=, limits that cross, which leave that
+ * axis's positions at their defaults) is named once on stderr,
+ *   tx390sim: TX390_SIM: ignored 'colour=blue' (unknown key 'colour'); the other entries apply
+ * and the rest applies.
  */
 /* clang-format on */
 #ifndef TX390SIM_H
