@@ -97,6 +97,9 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     # Descriptions: a summary line, then the long text in lines of at most 80 characters.
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${runtime_package})
     set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+    # dpkg runs ldconfig once after all packages are in, as Debian's libraries ask of it.
+    file(WRITE ${CMAKE_BINARY_DIR}/debian/runtime/triggers "activate-noawait ldconfig\n")
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/runtime/triggers)
     string(CONCAT CPACK_COMPONENT_RUNTIME_DESCRIPTION
         "TX-390 motion-control board driver libraries\n"
         "The three generations of the TX-390 driver: libaxdrv_c, libaxdrv_b and\n"
