@@ -1,9 +1,14 @@
-# cmake -DLIBRARY=<lib.so> -DEXPORT_LIST=<list> [-DEXTRA=a;b] [-DSANITIZED=ON] -P CheckExports.cmake
-# Fails unless the library's dynamic symbol table defines exactly the functions of the list, and
-# its needed libraries are only the C library and the loader (CheckNeeded.cmake).
+# cmake -DLIBRARY=<lib.so> -DEXPORT_LIST=<list> [-DEXTRA=a;b] [-DSANITIZED=ON] [-DSONAME=<name>]
+#       -P CheckExports.cmake
+# Fails unless the library's dynamic symbol table defines exactly the functions of the list, its
+# needed libraries are only the C library and the loader, and its SONAME is the one given
+# (CheckNeeded.cmake).
 include(${CMAKE_CURRENT_LIST_DIR}/Exports.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckNeeded.cmake)
 tx390_check_needed(${LIBRARY} "${SANITIZED}")
+if(DEFINED SONAME)
+    tx390_check_soname(${LIBRARY} ${SONAME})
+endif()
 tx390_read_exports(${EXPORT_LIST} expected)
 list(APPEND expected ${EXTRA})
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)

@@ -1,5 +1,5 @@
-# cmake -DLIBRARY=<lib.so> [-DSANITIZED=ON] -P CheckNeeded.cmake, or include() it and call
-# tx390_check_needed(<lib.so> <sanitized>).
+# cmake -DLIBRARY=<lib.so> [-DSANITIZED=ON] [-DSONAME=<name>] -P CheckNeeded.cmake, or include()
+# it and call tx390_check_needed(<lib.so> <sanitized>) and tx390_check_soname(<lib.so> <name>).
 # Fails unless the library needs only the C library and the loader: libc, libm (the library's
 # own fmod and sqrt), the dynamic loader itself (its thread-local storage), and libdl or libpthread
 # where an older glibc keeps dlopen or the mutex there. The C++ runtime is linked in, so
@@ -34,6 +34,28 @@ function(tx390_check_needed library sanitized)
     message(STATUS "${library} needs only ${needed}")
 endfunction()
 
+# Fails unless the library's SONAME is exactly `expected` (libaxdrv_c.so.1: the name that programs
+# linked against it record, and that the loader and the packages look for).
+function(tx390_check_soname library expected)
+    execute_process(COMMAND readelf -d ${library} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "readelf failed on ${library}")
+    endif()
+    string(REGEX MATCHALL "\\(SONAME\\)[^\n]*\\[[^]]+\\]" entries "${out}")
+    set(sonames)
+    foreach(entry IN LISTS entries)
+        string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" name "${entry}")
+        list(APPEND sonames ${name})
+    endforeach()
+    if(NOT sonames STREQUAL expected)
+        message(FATAL_ERROR "${library} has the SONAME '${sonames}', not ${expected}")
+    endif()
+    message(STATUS "${library}: SONAME ${expected}")
+endfunction()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     tx390_check_needed(${LIBRARY} "${SANITIZED}")
+    if(DEFINED SONAME)
+        tx390_check_soname(${LIBRARY} ${SONAME})
+    endif()
 endif()

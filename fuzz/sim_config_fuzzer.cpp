@@ -1,11 +1,14 @@
 // The simulated board's scenario text (tx390sim_configure) on any text. A text the board refuses
 // must change nothing, not even the power-up reset; one it takes must power the board up afresh.
 // The board then runs for a while and shows every axis, so that the values it took are used.
+// Read as TX390_SIM is read (the valid entries of a text with bad ones kept), the text must give
+// what the strict parse gives whenever that takes it.
 // Refused texts are reported on stderr: run with -close_fd_mask=2 to keep the log short.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "scenario.h"
 #include "tx390sim.h"
 
 namespace {
@@ -53,11 +56,26 @@ void run_and_show_every_axis() {
     }
 }
 
+// The environment's reading of the text: nothing refused and the same scenario when the strict
+// parse takes it; otherwise at least one entry named. Either way every axis's limits are in order.
+void check_the_lenient_reading(const std::string& text) {
+    tx390sim::Scenario strict;
+    std::string error;
+    const bool taken = tx390sim::parse_scenario(text, strict, error);
+    tx390sim::Scenario lenient;
+    const auto refused = tx390sim::parse_scenario_keeping_valid(text, lenient);
+    if (taken && (!refused.empty() || !(lenient == strict))) __builtin_trap();
+    if (!taken && refused.empty()) __builtin_trap();
+    for (int i = 0; i < tx390sim::max_axes; ++i)
+        if (lenient.limn[i] >= lenient.limp[i]) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // As a C string: the text ends at its first zero byte.
     const std::string text(reinterpret_cast<const char*>(data), size);
+    check_the_lenient_reading(text.c_str());
     set_up_the_board_before();
     const Observed before = observe();
     if (tx390sim_configure(text.c_str()) != 0) {

@@ -1,11 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing: the native
-# toolchains (GCC, and clang with its sanitizer runtimes) and, for the Windows DLLs, MinGW-w64 and
-# Wine (32-bit Wine needs the i386 architecture).
+# Installs the Debian packages that are missing for one purpose:
+#   install-deps.sh demo   what scripts/demo.sh needs: CMake, make, GCC and pkg-config.
+#   install-deps.sh test   (the default) everything the build and the tests need: besides those,
+#                          clang with its sanitizer runtimes, GoogleTest, Google Benchmark,
+#                          pytest, the documentation and packaging tools, and for the Windows DLLs
+#                          MinGW-w64 and Wine (32-bit Wine needs the i386 architecture).
 set -eu
-packages="cmake g++ clang libclang-rt-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+demo_packages="cmake g++ make pkg-config"
+test_packages="$demo_packages clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
-wine64 doxygen graphviz help2man libcli11-dev libedit-dev mypy python3-matplotlib python3-venv python3-setuptools python3-pip dpkg-dev fakeroot file"
+wine64 doxygen graphviz help2man libcli11-dev libedit-dev mypy python3-matplotlib python3-venv
+python3-setuptools python3-pip dpkg-dev fakeroot file"
+case "${1:-test}" in
+    demo) packages=$demo_packages ;;
+    test) packages=$test_packages ;;
+    *)
+        echo "usage: $0 [demo|test]" >&2
+        exit 2
+        ;;
+esac
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -17,7 +30,9 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+case "$missing" in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+esac
 apt-get update -q
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $missing

@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-"$(dirname "$0")/install-deps.sh"
+"$(dirname "$0")/install-deps.sh" test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in default sanitize clang tsan fuzz win32 win64; do

@@ -4,12 +4,13 @@
  * @verbatim
  * tx390sim: a simulated TX-390 board with its QMC motion chip, in-process.
  *
- * The driver's simulated-board backend loads libtx390sim.so and resolves the four bus functions
- * below; tests and applications reach the same instance through the control functions. The
- * instance sets itself up on first use from the environment variable TX390_SIM (read with
- * secure_getenv, so a setuid program cannot be steered by its caller). Everything runs on the
- * caller's thread; the library starts no threads. Like the board's ports, every function may be
- * called from any thread: calls are taken one at a time (a short spin lock around each).
+ * The driver's simulated-board backend loads libtx390sim.so.1 (or, failing that, libtx390sim.so)
+ * and resolves the four bus functions below; tests and applications reach the same instance
+ * through the control functions. The instance sets itself up on first use from the environment
+ * variable TX390_SIM (read with secure_getenv, so a setuid program cannot be steered by its
+ * caller). Everything runs on the caller's thread; the library starts no threads. Like the
+ * board's ports, every function may be called from any thread: calls are taken one at a time (a
+ * short spin lock around each).
  *
  * ---------------------------------------------------------------------------------------------
  * Host interface: four ports at the base address (default 528); other ports read 0xFF and ignore
@@ -152,8 +153,11 @@
  *     ready_after:K         the first K status reads show not ready, then ready
  *     none                  no fault (clears the faults named before it)
  * n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1 with a one-line
- * message on stderr and change nothing; a bad TX390_SIM at first use prints the message and runs
- * with the defaults.
+ * message on stderr and change nothing. TX390_SIM at first use keeps its valid entries: each bad
+ * one (an unknown key, a bad value, an axis beyond axes=, limits that cross, which leave that
+ * axis's positions at their defaults) is named once on stderr,
+ *   tx390sim: TX390_SIM: ignored 'colour=blue' (unknown key 'colour'); the other entries apply
+ * and the rest applies.
  * @endverbatim
  */
 /* clang-format on */

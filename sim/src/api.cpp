@@ -19,16 +19,18 @@ bool g_powered = false;
 
 void power_up_from_environment() {
     tx390sim::Scenario s;
-    std::string error;
 #ifdef _WIN32
     const char* text = std::getenv("TX390_SIM");
 #else
     // Port-driving programs may run setuid: an unprivileged caller must not steer us.
     const char* text = secure_getenv("TX390_SIM");
 #endif
-    if (text != nullptr && !tx390sim::parse_scenario(text, s, error)) {
-        std::fprintf(stderr, "tx390sim: TX390_SIM: %s; running with the defaults\n", error.c_str());
-        s = tx390sim::Scenario{};
+    // One typo must not turn the rest of the scenario into the defaults (a fast run into a
+    // real-time one): the valid entries apply, and each refused one is named once.
+    if (text != nullptr) {
+        for (const std::string& refused : tx390sim::parse_scenario_keeping_valid(text, s))
+            std::fprintf(stderr, "tx390sim: TX390_SIM: ignored %s; the other entries apply\n",
+                         refused.c_str());
     }
     g_board.power_up(s);
     g_powered = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tx390sim {
 
@@ -22,6 +23,7 @@ struct Faults {
     bool any() const {
         return never_ready || all_ones || bad_checksum || drop_ready || ready_after;
     }
+    bool operator==(const Faults&) const = default;
 };
 
 struct Scenario {
@@ -38,11 +40,18 @@ struct Scenario {
     Faults faults;
 
     Scenario();
+    bool operator==(const Scenario&) const = default;
 };
 
 // Parse `text` over the defaults into `out`. On failure returns false with a one-line reason in
 // `error`; `out` may then hold part of the text (callers parse into a scratch copy).
 bool parse_scenario(std::string_view text, Scenario& out, std::string& error);
+
+// Parse `text` over `out` as far as it holds: every entry that is valid applies, and each one that
+// is not (an unknown key, a bad value, an axis the board lacks, limits that cross) is left out and
+// described in the result ("'colour=blue' (unknown key 'colour')"), in the text's order. `out`
+// is always a scenario that parse_scenario would accept.
+std::vector<std::string> parse_scenario_keeping_valid(std::string_view text, Scenario& out);
 
 // One fault= value, added to `faults` ("none" clears them).
 bool parse_fault(std::string_view text, Faults& faults, std::string& error);

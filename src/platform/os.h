@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace tx390::platform::os {
 
@@ -39,13 +40,14 @@ const char* config_variable(const char* name);
 void tell(const char* line);
 
 // A shared library found beside the module that holds this code, or else through the
-// loader's search without the current directory; null when it cannot be loaded (tell() then
-// said why). The library stays loaded for the life of the process.
-void* load_library_beside_this_one(const char* file_name);
+// loader's search without the current directory, under the first of file_names that loads;
+// null when none can be loaded (tell() then said why). The library stays loaded for the life of
+// the process.
+void* load_library_beside_this_one(std::span<const char* const> file_names);
 void* find_symbol(void* library, const char* name);
 
-// The simulated board's file name on this OS.
-extern const char kSimulatorFile[];
+// The simulated board's file names on this OS, the preferred one first.
+extern const std::span<const char* const> kSimulatorFiles;
 
 // The bus trace file, opened for appending. A regular file on Linux is written through a
 // window of memory mapped onto it: a store there is in the file even when the process is

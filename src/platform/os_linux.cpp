@@ -13,10 +13,20 @@
 #include <string>
 
 #include "platform/os.h"
+#include "tx390/axdrv_version.h"
+
+#define TX390_STRINGIFY2(x) #x
+#define TX390_STRINGIFY(x) TX390_STRINGIFY2(x)
 
 namespace tx390::platform::os {
 
-const char kSimulatorFile[] = "libtx390sim.so";
+namespace {
+// The name of the ABI this driver was built with first (the runtime package holds only that),
+// then the development symlink.
+constexpr const char* kSimulatorNames[] = {"libtx390sim.so." TX390_STRINGIFY(AXDRV_VERSION_MAJOR),
+                                           "libtx390sim.so"};
+}  // namespace
+const std::span<const char* const> kSimulatorFiles{kSimulatorNames};
 // A constructor may dlopen: there is no loader lock to respect.
 const bool kSimulatorLoadsAfterAttach = false;
 const bool kWaitsSleep = true;
@@ -86,14 +96,26 @@ std::string directory_of_this_library() {
 
 }  // namespace
 
-void* load_library_beside_this_one(const char* file_name) {
+void* load_library_beside_this_one(std::span<const char* const> file_names) {
     const std::string directory = directory_of_this_library();
-    void* library = nullptr;
-    if (!directory.empty())
-        library = dlopen((directory + file_name).c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (library == nullptr) library = dlopen(file_name, RTLD_NOW | RTLD_GLOBAL);
-    if (library == nullptr) tell((std::string("tx390: ") + dlerror()).c_str());
-    return library;
+    // The first attempt's reason is the one told: it names the preferred file where it belongs.
+    std::string first_error;
+    const auto load = [&first_error](const std::string& path) {
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (library == nullptr && first_error.empty()) first_error = dlerror();
+        return library;
+    };
+    std::string names;
+    for (const char* name : file_names) {
+        if (!directory.empty())
+            if (void* library = load(directory + name)) return library;
+        if (void* library = load(name)) return library;
+        names += names.empty() ? name : std::string(", ") + name;
+    }
+    tell(("tx390: cannot load " + names + " (beside the driver, nor through the loader's search): " +
+          first_error)
+             .c_str());
+    return nullptr;
 }
 
 void* find_symbol(void* library, const char* name) {

@@ -12,7 +12,10 @@
 
 namespace tx390::platform::os {
 
-const char kSimulatorFile[] = "tx390sim.dll";
+namespace {
+constexpr const char* kSimulatorNames[] = {"tx390sim.dll"};
+}  // namespace
+const std::span<const char* const> kSimulatorFiles{kSimulatorNames};
 // DllMain runs under the loader lock, under which LoadLibrary may deadlock.
 const bool kSimulatorLoadsAfterAttach = true;
 const bool kWaitsSleep = false;
@@ -103,22 +106,28 @@ void tell(const char* line) {
     OutputDebugStringA((std::string(line) + "\n").c_str());
 }
 
-void* load_library_beside_this_one(const char* file_name) {
+void* load_library_beside_this_one(std::span<const char* const> file_names) {
     const std::string directory = directory_of_this_module();
-    HMODULE library = nullptr;
-    if (!directory.empty()) {
-        // Its own dependencies are then looked for beside it, too.
-        library = LoadLibraryExA((directory + file_name).c_str(), nullptr,
-                                 LOAD_WITH_ALTERED_SEARCH_PATH);
+    std::string names;
+    std::string error;
+    for (const char* file_name : file_names) {
+        HMODULE library = nullptr;
+        if (!directory.empty()) {
+            // Its own dependencies are then looked for beside it, too.
+            library = LoadLibraryExA((directory + file_name).c_str(), nullptr,
+                                     LOAD_WITH_ALTERED_SEARCH_PATH);
+        }
+        // Never from the current directory: a DLL planted there must not become the board.
+        if (library == nullptr)
+            library = LoadLibraryExA(file_name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+        if (library != nullptr) return reinterpret_cast<void*>(library);
+        if (error.empty()) error = last_error_text();
+        names += names.empty() ? file_name : std::string(", ") + file_name;
     }
-    // Never from the current directory: a DLL planted there must not become the board.
-    if (library == nullptr) library = LoadLibraryExA(file_name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (library == nullptr) {
-        tell(("tx390: cannot load " + std::string(file_name) + " (looked beside the driver in \"" +
-              directory + "\" and in the system's directories): " + last_error_text())
-                 .c_str());
-    }
-    return reinterpret_cast<void*>(library);
+    tell(("tx390: cannot load " + names + " (looked beside the driver in \"" + directory +
+          "\" and in the system's directories): " + error)
+             .c_str());
+    return nullptr;
 }
 
 void* find_symbol(void* library, const char* name) {

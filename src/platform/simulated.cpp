@@ -20,7 +20,7 @@ bool resolve(void* lib, const char* name, F& out) {
 }  // namespace
 
 bool simulated_backend(Backend& b) {
-    void* lib = os::load_library_beside_this_one(os::kSimulatorFile);
+    void* lib = os::load_library_beside_this_one(os::kSimulatorFiles);
     if (lib == nullptr) return false;
     // The message pump stays the OS's: an application's windows keep working on the simulator.
     Backend sim = absent_backend();
