@@ -4,6 +4,8 @@ many tests share."""
 import contextlib
 import ctypes
 import os
+import subprocess
+import sys
 import threading
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(__file__))))
@@ -127,3 +129,31 @@ def cancelling(board):
     finally:
         stop.set()
         thread.join()
+
+
+PACKAGE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def python_environment(**environment):
+    """This process's environment with the package importable and the given variables set
+    (None removes one)."""
+    env = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
+    for name, value in environment.items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
+    return env
+
+
+def run_python(code, *args, **environment):
+    """Runs code in a fresh interpreter (the bus and the scenario are read when a library
+    loads); its standard output. A failure shows the child's standard error."""
+    done = subprocess.run(
+        [sys.executable, "-c", code, *args],
+        env=python_environment(**environment),
+        capture_output=True,
+        text=True,
+    )
+    assert done.returncode == 0, done.stderr
+    return done.stdout

@@ -12,11 +12,10 @@ import sys
 import pytest
 
 import tx390
-from simboard import LIBRARY_DIR
+from simboard import LIBRARY_DIR, run_python
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
 EXPORT_LISTS = SOURCE_ROOT / "src" / "exports"
-PACKAGE_DIR = pathlib.Path(tx390.__file__).resolve().parents[1]
 LINUX_EXTRAS = {"axdrv_cancel"}
 
 
@@ -28,20 +27,6 @@ def library(generation):
         if os.path.exists(path):
             return path
     raise AssertionError(f"no axdrv_{generation} library in {LIBRARY_DIR}")
-
-
-def run_python(code, **environment):
-    """Runs code in a fresh interpreter (the bus is chosen when a library loads) with the
-    package importable; its standard output."""
-    env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR))
-    for name, value in environment.items():
-        if value is None:
-            env.pop(name, None)
-        else:
-            env[name] = value
-    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
-    assert done.returncode == 0, done.stderr
-    return done.stdout
 
 
 def read_export_list(generation):
@@ -58,6 +43,7 @@ def argument_bytes(argtypes):
     # Every argument is a 32-bit slot on the 32-bit platform the list counts for; the command
     # record fills two.
     return sum(8 if t is tx390.CommandEntry else 4 for t in argtypes)
+
 
 
 class TestExportTable:
