@@ -41,14 +41,14 @@ def _check_timeout(timeout: Optional[float]) -> Optional[float]:
     return float(timeout)
 
 
-def _end(worker: threading.Thread, cancel: Callable[[], None]) -> None:
+def _end(returned: threading.Event, cancel: Callable[[], None]) -> None:
     """Cancels until the call has returned. A second Ctrl-C meanwhile does not stop this: a
     helper left inside the library would keep the axis waited for and the library busy."""
     interrupted = False
-    while worker.is_alive():
+    while not returned.is_set():
         try:
             cancel()
-            worker.join(_CANCEL_REPEAT_S)
+            returned.wait(_CANCEL_REPEAT_S)
         except KeyboardInterrupt:
             interrupted = True
     if interrupted:
@@ -64,28 +64,33 @@ def run_cancellable(
     limit = _check_timeout(timeout)
     results: List[T] = []
     errors: List[BaseException] = []
+    # Not Thread.join: a join that KeyboardInterrupt interrupts can leave the thread looking
+    # finished while it still runs (CPython before 3.12).
+    returned = threading.Event()
 
     def work() -> None:
         try:
             results.append(call())
         except BaseException as error:  # handed to the calling thread as it is
             errors.append(error)
+        finally:
+            returned.set()
 
     worker = threading.Thread(target=work, name=f"tx390 {what}", daemon=True)
     deadline = None if limit is None else time.monotonic() + limit
     try:
         worker.start()
-        while worker.is_alive():
+        while not returned.is_set():
             slice_s = _SLICE_S
             if deadline is not None:
                 remaining = deadline - time.monotonic()
                 if remaining <= 0:
-                    _end(worker, cancel)
+                    _end(returned, cancel)
                     raise TimeoutError(f"{what} did not end within {limit:g} s; it was canceled")
                 slice_s = min(slice_s, remaining)
-            worker.join(slice_s)
+            returned.wait(slice_s)
     except KeyboardInterrupt:
-        _end(worker, cancel)
+        _end(returned, cancel)
         raise
     if errors:
         raise errors[0]
