@@ -128,8 +128,6 @@ def nothing(board, sim):
     pass
 
 
-NEVER_RETURNS = None
-
 # scenario keys, start, axis, result in axdrv_c, axdrv_b, axdrv_a
 WAIT_CASES = {
     "move ends at its target": ("", move_1_to_5000, 1, "AT_TARGET", "STOPPED", "AT_TARGET"),
@@ -140,7 +138,7 @@ WAIT_CASES = {
         move_1_to_5000,
         1,
         "STOPPED",
-        NEVER_RETURNS,
+        "STOPPED",  # at the first poll, while the axis still moves (test_waits: once at rest)
         "GAVE_UP",
     ),
     "escape held at rest": ("", hold_escape, 1, "CANCELED", "AT_TARGET", "AT_TARGET"),
@@ -153,8 +151,6 @@ class TestWaitStop:
     def test_answers_in_the_meaning_of_each_generation(self, board, sim, case):
         keys, start, axis, *by_generation = WAIT_CASES[case]
         expected = by_generation["cba".index(board.generation)]
-        if expected is NEVER_RETURNS:
-            pytest.skip("this generation's WaitStop never returns here")
         sim.power_up(board, ";".join(k for k in (keys, SAFETY_ESCAPE) if k))
         fast_axis(board, 1)
         start(board, sim)
