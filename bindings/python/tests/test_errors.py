@@ -50,7 +50,7 @@ def test_a_board_that_does_not_answer_is_not_found_and_is_never_at_target(genera
 
 
 def test_board_not_found_says_where_it_looked_and_how_to_get_an_object_anyway():
-    code = "import tx390\ntry:\n    tx390.Board('c')\nexcept tx390.BoardNotFound as e:\n    print(e)"
+    code = "import tx390\ntry:\n tx390.Board('c')\nexcept tx390.BoardNotFound as e:\n print(e)"
     out = run_python(code, TX390_BUS="none")
     assert "base address 528" in out and "require=False" in out
 
@@ -155,8 +155,8 @@ def test_an_axis_that_is_not_installed_raises_before_anything_reaches_the_bus(tm
     out = run_python(
         TRACED_CHILD, str(trace), generation, listed, TX390_SIM=scenario, TX390_TRACE=str(trace)
     )
-    seen = {f"{method}{tuple(args)}": tuple(got) for (method, args, _), got in
-            zip(calls, json.loads(out))}
+    got = json.loads(out)
+    seen = {f"{method}{tuple(args)}": tuple(g) for (method, args, _), g in zip(calls, got)}
     assert seen == {f"{method}{tuple(args)}": outcome for method, args, outcome in calls}
 
 
@@ -243,7 +243,7 @@ def test_installed_answers_instead_of_raising(board, never_ready):
     assert board.installed() is False
 
 
-# ---- error reports --------------------------------------------------------------------------------
+# ---- error reports ------------------------------------------------------------------------------
 
 # generation, text, report, ErrorStatus afterwards (None: the generation keeps none)
 ERROR_REPORTS = [
