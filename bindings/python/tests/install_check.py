@@ -4,10 +4,16 @@ virtual environment, offline, and used from there on the simulated board.
     install_check.py <work dir> <package source> <library dir> <project version>
 """
 
+import importlib.util
 import os
 import shutil
 import subprocess
 import sys
+
+SKIPPED = 77
+# What an offline install needs from the interpreter: venv's pip (python3-venv), and the build
+# backend with its wheel command (python3-setuptools, python3-wheel).
+NEEDED = {"ensurepip": "python3-venv", "setuptools": "python3-setuptools", "wheel": "python3-wheel"}
 
 USE = r"""
 import os, sys, pathlib, tx390
@@ -43,6 +49,11 @@ def run(*command, **options):
 
 
 def main(work, source, library_dir, version):
+    missing = [name for module, name in NEEDED.items() if not importlib.util.find_spec(module)]
+    if missing:
+        print(f"SKIPPED: {sys.executable} lacks what an offline install needs: "
+              + ", ".join(missing))
+        sys.exit(SKIPPED)
     shutil.rmtree(work, ignore_errors=True)
     # A copy: pip builds in the tree it is given, and the source tree stays clean.
     copy = os.path.join(work, "tx390-src")
