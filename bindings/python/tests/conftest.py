@@ -1,23 +1,28 @@
 """The binding against the built libraries on the simulated board.
 
-The environment must be set before a library is loaded: TX390_BUS=sim (the library takes its
-ports from the simulated board) and TX390_LIBRARY_DIR (where the libraries and libtx390sim.so
-lie). The CTest entry python.binding sets both, with TX390_SIM=mode=fast.
+The environment must be set before a library is loaded: simboard sets TX390_BUS=sim,
+TX390_SIM=mode=fast and TX390_LIBRARY_DIR (the default preset's out/default/lib) unless they
+are set already, so `python3 -m pytest bindings/python/tests` runs after a default build. The
+CTest entry python.binding sets all three itself.
 """
 
 import os
 
 import pytest
 
-import tx390
-from simboard import LIBRARY_DIR, Sim
+from simboard import LIBRARY_DIR, Sim  # first: it sets the environment
+
+import tx390  # noqa: E402
 
 
 def pytest_configure(config):
-    if os.environ.get("TX390_BUS") != "sim" or not LIBRARY_DIR:
+    if os.environ.get("TX390_BUS") != "sim":
+        raise pytest.UsageError("the binding's tests run on the simulated board: TX390_BUS=sim")
+    if not os.path.exists(os.path.join(LIBRARY_DIR, "libtx390sim.so")):
         raise pytest.UsageError(
-            "the binding's tests run on the simulated board: "
-            "set TX390_BUS=sim and TX390_LIBRARY_DIR=<build>/lib"
+            f"no simulated board in {LIBRARY_DIR}: build first "
+            "(cmake --preset default && cmake --build --preset default -j3) "
+            "or set TX390_LIBRARY_DIR=<build>/lib"
         )
 
 

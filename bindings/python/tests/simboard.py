@@ -4,9 +4,30 @@ many tests share."""
 import contextlib
 import ctypes
 import os
+import subprocess
+import sys
 import threading
 
-LIBRARY_DIR = os.environ.get("TX390_LIBRARY_DIR", "")
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(__file__))))
+# The default preset's build tree, where the tests look when TX390_LIBRARY_DIR is not set.
+DEFAULT_LIBRARY_DIR = os.path.join(SOURCE_ROOT, "out", "default", "lib")
+
+
+def use_simulated_board():
+    """The environment the tests run in, set before any library loads: the simulated board
+    (TX390_BUS=sim) in fast mode unless TX390_SIM says otherwise, and the libraries of
+    TX390_LIBRARY_DIR, else of the default build tree. An absolute directory: some tests run
+    the libraries from elsewhere."""
+    os.environ.setdefault("TX390_BUS", "sim")
+    os.environ.setdefault("TX390_SIM", "mode=fast")
+    directory = os.environ.get("TX390_LIBRARY_DIR") or DEFAULT_LIBRARY_DIR
+    os.environ["TX390_LIBRARY_DIR"] = os.path.abspath(directory)
+    return os.environ["TX390_LIBRARY_DIR"]
+
+
+LIBRARY_DIR = use_simulated_board()
+
+from tx390 import make_entry  # noqa: E402  (imported once the environment is set)
 
 # Far beyond any scenario's end: a wait or search that misses the end it is tested for comes
 # back with a wrong answer instead of hanging.
@@ -60,7 +81,8 @@ class Sim:
             board.command(text)
         assert self.output_latch() == 0xC0
         if board.generation != "a":
-            board.execute(200, 0x0237, "TP:")  # a refused axis: only the error status cleared
+            # execute for a refused axis clears the error status and does nothing else.
+            board.lib.execute(200, make_entry(0x0237, "TP:"), 0, None)
             assert board.error_status() == 0
 
     def settle(self, axis, limit_ms=100000):
@@ -107,3 +129,31 @@ def cancelling(board):
     finally:
         stop.set()
         thread.join()
+
+
+PACKAGE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def python_environment(**environment):
+    """This process's environment with the package importable and the given variables set
+    (None removes one)."""
+    env = dict(os.environ, PYTHONPATH=PACKAGE_DIR)
+    for name, value in environment.items():
+        if value is None:
+            env.pop(name, None)
+        else:
+            env[name] = value
+    return env
+
+
+def run_python(code, *args, **environment):
+    """Runs code in a fresh interpreter (the bus and the scenario are read when a library
+    loads); its standard output. A failure shows the child's standard error."""
+    done = subprocess.run(
+        [sys.executable, "-c", code, *args],
+        env=python_environment(**environment),
+        capture_output=True,
+        text=True,
+    )
+    assert done.returncode == 0, done.stderr
+    return done.stdout

@@ -3,6 +3,7 @@ that keep bad arguments from reaching the library."""
 
 import pytest
 
+import tx390
 from simboard import entry, fast_axis, reported_number
 
 
@@ -36,10 +37,13 @@ class TestCommand:
             ("", ""),
         ],
     )
-    def test_an_unknown_command_is_echoed(self, board, text, echo):
-        assert board.command(text) == not_found(board) + echo
-        if board.generation != "a":
-            assert board.error_status() == 101
+    def test_an_unknown_command_is_echoed_in_a_command_error(self, board, text, echo):
+        with pytest.raises(tx390.CommandError) as raised:
+            board.command(text)
+        assert raised.value.report == not_found(board) + echo
+        assert raised.value.code == (None if board.generation == "a" else 101)
+        # check=False hands the report back as it is.
+        assert board.command(text, check=False) == not_found(board) + echo
 
     @pytest.mark.parametrize(
         "text, error",
@@ -57,7 +61,7 @@ class TestCommand:
             board.command(text)
 
     def test_error_status_is_none_where_the_generation_keeps_none(self, board):
-        board.command("1XY")
+        board.command("1XY", check=False)
         assert board.error_status() == {"c": 101, "b": 101, "a": None}[board.generation]
 
 

@@ -7,21 +7,25 @@ import os
 import pathlib
 import shutil
 import subprocess
-import sys
 
 import pytest
 
 import tx390
-from simboard import LIBRARY_DIR
+from simboard import LIBRARY_DIR, run_python
 
 SOURCE_ROOT = pathlib.Path(__file__).resolve().parents[3]
 EXPORT_LISTS = SOURCE_ROOT / "src" / "exports"
-PACKAGE_DIR = pathlib.Path(tx390.__file__).resolve().parents[1]
 LINUX_EXTRAS = {"axdrv_cancel"}
 
 
 def library(generation):
-    return os.path.join(LIBRARY_DIR, tx390.library_file_name(generation))
+    """The generation's library in the build tree: the first of its names that is there (the
+    versioned name once the tree has SONAME links, the bare one before)."""
+    for name in tx390.library_file_names(generation):
+        path = os.path.join(LIBRARY_DIR, name)
+        if os.path.exists(path):
+            return path
+    raise AssertionError(f"no axdrv_{generation} library in {LIBRARY_DIR}")
 
 
 def read_export_list(generation):
@@ -38,6 +42,7 @@ def argument_bytes(argtypes):
     # Every argument is a 32-bit slot on the 32-bit platform the list counts for; the command
     # record fills two.
     return sum(8 if t is tx390.CommandEntry else 4 for t in argtypes)
+
 
 
 class TestExportTable:
@@ -106,13 +111,34 @@ class TestLoading:
         assert by_directory.lib is by_file.lib is by_environment.lib
 
     def test_without_a_directory_the_loader_searches(self):
-        env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR), LD_LIBRARY_PATH=LIBRARY_DIR)
-        env.pop("TX390_LIBRARY_DIR")
         code = "import tx390; b = tx390.Board('a'); print(b.library_path, b.installed())"
-        out = subprocess.run(
-            [sys.executable, "-c", code], env=env, check=True, capture_output=True, text=True
-        ).stdout
-        assert out.split() == ["libaxdrv_a.so", "True"]
+        out = run_python(code, LD_LIBRARY_PATH=LIBRARY_DIR, TX390_LIBRARY_DIR=None)
+        assert out.split() == [os.path.basename(library("a")), "True"]
+
+    @pytest.mark.parametrize(
+        "names, loaded",
+        [
+            (["libaxdrv_b.so.1", "libaxdrv_b.so"], "libaxdrv_b.so.1"),  # installed runtime
+            (["libaxdrv_b.so"], "libaxdrv_b.so"),  # a build tree without SONAME links
+            (["libaxdrv_b.so.1"], "libaxdrv_b.so.1"),  # the runtime package alone
+        ],
+    )
+    def test_the_versioned_name_is_tried_first_then_the_bare_one(self, tmp_path, names, loaded):
+        for name in names:
+            (tmp_path / name).symlink_to(library("b"))
+        # The simulated board is loaded from beside the driver.
+        for name in ("libtx390sim.so.1", "libtx390sim.so"):
+            (tmp_path / name).symlink_to(os.path.join(LIBRARY_DIR, "libtx390sim.so"))
+        code = "import tx390; b = tx390.Board('b'); print(b.library_path)"
+        out = run_python(code, TX390_LIBRARY_DIR=str(tmp_path))
+        assert out.strip() == str(tmp_path / loaded)
+
+    def test_a_directory_without_the_library_names_every_file_tried(self, tmp_path):
+        with pytest.raises(tx390.LibraryError) as raised:
+            tx390.Board("c", tmp_path)
+        message = str(raised.value)
+        assert str(tmp_path / "libaxdrv_c.so.1") in message
+        assert str(tmp_path / "libaxdrv_c.so") in message
 
     def test_a_missing_library_is_refused(self):
         with pytest.raises(tx390.LibraryError, match="cannot load axdrv_c from '/nonexistent"):
@@ -124,19 +150,20 @@ class TestLoading:
             tx390.Board(generation, library(other))
 
     @pytest.mark.parametrize(
-        "platform, pointer_bytes, loader, file_name",
+        "platform, pointer_bytes, loader, file_names",
         [
-            ("win32", 4, "WinDLL", "axdrv_b.dll"),  # stdcall
-            ("win32", 8, "CDLL", "axdrv_b.dll"),  # the x64 convention
-            ("linux", 8, "CDLL", "libaxdrv_b.so"),
-            ("linux", 4, "CDLL", "libaxdrv_b.so"),
+            ("win32", 4, "WinDLL", ("axdrv_b.dll",)),  # stdcall
+            ("win32", 8, "CDLL", ("axdrv_b.dll",)),  # the x64 convention
+            ("linux", 8, "CDLL", ("libaxdrv_b.so.1", "libaxdrv_b.so")),
+            ("linux", 4, "CDLL", ("libaxdrv_b.so.1", "libaxdrv_b.so")),
         ],
     )
-    def test_the_platform_chooses_file_and_calling_convention(
-        self, platform, pointer_bytes, loader, file_name
+    def test_the_platform_chooses_files_and_calling_convention(
+        self, platform, pointer_bytes, loader, file_names
     ):
         assert tx390.library_loader_name(platform, pointer_bytes) == loader
-        assert tx390.library_file_name("b", platform) == file_name
+        assert tx390.library_file_names("b", platform) == file_names
+        assert tx390.library_file_name("b", platform) == file_names[0]
 
     def test_the_windows_cancel_event_is_named_as_the_header_names_it(self):
         assert tx390._abi.cancel_event_name("a", 4711) == "Local\\axdrv_a.cancel.4711"
@@ -144,17 +171,6 @@ class TestLoading:
     def test_an_unknown_generation_is_refused(self):
         with pytest.raises(ValueError, match="unknown generation 'd'"):
             tx390.Board("d")
-
-    @pytest.mark.parametrize("generation", tx390.GENERATIONS)
-    def test_an_absent_board_is_not_installed(self, generation):
-        # The bus is chosen when the library loads, so this runs in a process of its own.
-        env = dict(os.environ, PYTHONPATH=str(PACKAGE_DIR), TX390_BUS="none")
-        code = f"import tx390; print(tx390.Board({generation!r}).installed())"
-        out = subprocess.run(
-            [sys.executable, "-c", code], env=env, check=True, capture_output=True, text=True
-        ).stdout
-        assert out.strip() == "False"
-
 
 class TestCommandEntry:
     def test_is_the_eight_byte_record_of_the_library(self):

@@ -38,9 +38,9 @@ class TestBoard:
         for b in boards.values():
             sim.power_up(b)
         c, b, a = boards["c"], boards["b"], boards["a"]
-        c.command("1XY")
+        c.command("1XY", check=False)
         assert (c.error_status(), b.error_status()) == (101, 0)
-        b.command("1XY")
+        b.command("1XY", check=False)
         c.command("1TP")
         assert (c.error_status(), b.error_status()) == (0, 101)
         fast_axis(c, 1)
@@ -128,8 +128,6 @@ def nothing(board, sim):
     pass
 
 
-NEVER_RETURNS = None
-
 # scenario keys, start, axis, result in axdrv_c, axdrv_b, axdrv_a
 WAIT_CASES = {
     "move ends at its target": ("", move_1_to_5000, 1, "AT_TARGET", "STOPPED", "AT_TARGET"),
@@ -140,12 +138,11 @@ WAIT_CASES = {
         move_1_to_5000,
         1,
         "STOPPED",
-        NEVER_RETURNS,
+        "STOPPED",  # at the first poll, while the axis still moves (test_waits: once at rest)
         "GAVE_UP",
     ),
     "escape held at rest": ("", hold_escape, 1, "CANCELED", "AT_TARGET", "AT_TARGET"),
     "all axes at rest": ("", nothing, 0, "AT_TARGET", "AT_TARGET", "AT_TARGET"),
-    "axis above the installed axes": ("", nothing, 5, "NO_AXIS", "NO_AXIS", "NO_AXIS"),
 }
 
 
@@ -154,8 +151,6 @@ class TestWaitStop:
     def test_answers_in_the_meaning_of_each_generation(self, board, sim, case):
         keys, start, axis, *by_generation = WAIT_CASES[case]
         expected = by_generation["cba".index(board.generation)]
-        if expected is NEVER_RETURNS:
-            pytest.skip("this generation's WaitStop never returns here")
         sim.power_up(board, ";".join(k for k in (keys, SAFETY_ESCAPE) if k))
         fast_axis(board, 1)
         start(board, sim)
@@ -196,7 +191,7 @@ class TestPositions:
     def test_velocity_measured_while_cruising(self, board, sim):
         fast_axis(board, 1)
         board.move_abs(1, 1000000)
-        sim.advance_ms(5000)  # past the 3.2 s of acceleration to 80000 counts/s
+        sim.advance_ms(5000)  # long past the acceleration to 80000 counts/s
         # A reading spans 17 or 18 chip ticks of 0.4 ms: single readings lie 3 % apart.
         readings = [board.velocity(1) for _ in range(4)]
         assert sum(readings) / 4 == pytest.approx(80000, rel=0.01)
@@ -204,28 +199,49 @@ class TestPositions:
 
 class TestEdgeSearch:
     @pytest.mark.parametrize("generation", ["c", "b"])
-    @pytest.mark.parametrize("toward, code", [(True, 0), (False, 231)])
-    def test_finds_the_reference_or_runs_into_a_limit(self, board, sim, toward, code):
+    def test_finds_the_reference(self, board, sim):
         sim.power_up(board, f"ref1=20000;limp1=60000;limn1=-60000;{SAFETY_ESCAPE}")
         fast_axis(board, 1)
         assert not board.reference(1)
-        assert board.find_edge(1, toward) == code
+        assert board.find_edge(1) is None
         assert sim.now_ms() < 100000, "only the safety Escape ended it"
         assert sim.settle(1)
-        if code == 0:
-            assert board.position(1) == pytest.approx(20000, abs=200)
-            assert board.reference(1), "the edge was crossed"
-        else:
-            assert board.position(1) == pytest.approx(-60000, abs=200)
+        assert board.position(1) == pytest.approx(20000, abs=200)
+        assert board.reference(1), "the edge was crossed"
 
     @pytest.mark.parametrize("generation", ["c", "b"])
-    def test_without_an_axis_it_is_refused(self, board):
-        assert board.find_edge(0) == 232
+    def test_a_limit_ends_the_search_with_a_board_error(self, board, sim):
+        sim.power_up(board, f"ref1=20000;limp1=60000;limn1=-60000;{SAFETY_ESCAPE}")
+        fast_axis(board, 1)
+        with pytest.raises(tx390.BoardError) as raised:
+            board.find_edge(1, toward=False)  # away from the edge: down into the limit
+        assert raised.value.code == 231
+        assert sim.now_ms() < 100000, "only the safety Escape ended it"
+        assert sim.settle(1)
+        assert board.position(1) == pytest.approx(-60000, abs=200)
 
-    def test_cancel_from_another_thread_ends_the_search(self, board, sim):
+    @pytest.mark.parametrize("generation", ["c", "b"])
+    def test_without_an_axis_the_command_reports_it(self, board):
+        with pytest.raises(tx390.CommandError) as raised:
+            board.command("FEP")
+        assert (raised.value.report, raised.value.code) == ("Missing Axis, command canceled", 232)
+
+    def test_cancel_from_another_thread_ends_the_search_command(self, board, sim):
         sim.power_up(board, "ref1=20000")
         board.command("1SV1")
         board.command("1SA2500")
         with cancelling(board):
-            assert board.command("1FEP") == "Find Edge canceled"
-        assert board.error_status() == (None if board.generation == "a" else 230)
+            with pytest.raises(tx390.CommandError) as raised:
+                board.command("1FEP")
+        assert raised.value.report == "Find Edge canceled"
+        assert raised.value.code == (None if board.generation == "a" else 230)
+
+    @pytest.mark.parametrize("generation", ["c", "b"])
+    def test_cancel_from_another_thread_ends_find_edge_with_a_board_error(self, board, sim):
+        sim.power_up(board, "ref1=20000")
+        board.command("1SV1")
+        board.command("1SA2500")
+        with cancelling(board):
+            with pytest.raises(tx390.BoardError) as raised:
+                board.find_edge(1)
+        assert raised.value.code == 230

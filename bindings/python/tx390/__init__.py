@@ -1,33 +1,59 @@
 """ctypes binding of the tx390 driver library for the TX-390 motion-control board.
 
     import tx390
-    board = tx390.Board()            # axdrv_c; Board("b") or Board("a") for the older ones
-    if board.installed():
-        board.init()
-        board.init_axis(1)
-        board.move_abs(1, 5000)
-        board.wait_stop(1)           # WaitResult.AT_TARGET
-        print(board.command("1TP"))  # "1TP:5000"
+    board = tx390.Board()              # axdrv_c; Board("b") or Board("a") for the older ones;
+                                       # BoardNotFound when no board answers
+    board.init()
+    board.init_axis(1)
+    board.move_abs(1, 5000)            # counts
+    board.wait_stop(1, timeout=10)     # WaitResult.AT_TARGET; TimeoutError after 10 s
+    print(board.command("1TP"))        # "1TP:5000"; CommandError for an error report
+
+Errors are exceptions: BoardNotFound, BoardError (a code in the library's ErrorStatus, with
+its text), CommandError (an error report), TimeoutError, and ValueError for an axis that is not
+installed; Ctrl-C ends any wait with KeyboardInterrupt.
 """
 
-from ._abi import GENERATIONS, CommandEntry, exports, library_file_name, library_loader_name
-from ._library import load_library, resolve_library_path
-from .board import Board, WaitResult, make_entry
-from .errors import BoardNotReadyError, LibraryError, TX390Error, UnsupportedError
+from ._abi import (
+    GENERATIONS,
+    CommandEntry,
+    exports,
+    library_file_name,
+    library_file_names,
+    library_loader_name,
+)
+from ._library import library_candidates, load_library
+from ._version import __version__
+from .board import Board, WaitResult, is_error_report, make_entry
+from .errors import (
+    BoardError,
+    BoardNotFound,
+    BoardNotReadyError,
+    CommandError,
+    LibraryError,
+    TX390Error,
+    UnsupportedError,
+)
 
 __all__ = [
     "Board",
+    "BoardError",
+    "BoardNotFound",
     "BoardNotReadyError",
     "CommandEntry",
+    "CommandError",
     "GENERATIONS",
     "LibraryError",
     "TX390Error",
     "UnsupportedError",
     "WaitResult",
+    "__version__",
     "exports",
+    "is_error_report",
+    "library_candidates",
     "library_file_name",
+    "library_file_names",
     "library_loader_name",
     "load_library",
     "make_entry",
-    "resolve_library_path",
 ]

@@ -4,15 +4,22 @@ This is the one place that lists what each generation exports and how each funct
 the loader declares exactly these prototypes and nothing else.
 """
 
+from __future__ import annotations
+
 import ctypes
 import sys
+from typing import Dict, Optional, Tuple
+
+from ._version import ABI_MAJOR
 
 __all__ = [
     "CommandEntry",
     "GENERATIONS",
+    "Prototype",
     "cancel_event_name",
     "exports",
     "library_file_name",
+    "library_file_names",
     "library_loader_name",
 ]
 
@@ -20,6 +27,9 @@ GENERATIONS = ("c", "b", "a")
 
 _I32 = ctypes.c_int32
 _ALL = "cba"
+
+# (result type or None, argument types) of one export, as ctypes declares it.
+Prototype = Tuple[Optional[type], Tuple[type, ...]]
 
 
 class CommandEntry(ctypes.Structure):
@@ -39,7 +49,8 @@ assert ctypes.sizeof(CommandEntry) == 8, "CommandEntry must be the library's 8-b
 
 # name, generations that export it, result type, argument types.
 # Every argument is a 32-bit slot; the record of `execute` fills two of them.
-_ROWS = (
+_Row = Tuple[str, str, Optional[type], Tuple[type, ...]]
+_ROWS: Tuple[_Row, ...] = (
     ("get_BoardStatus", "c", _I32, ()),
     ("StatusBoard", "ba", _I32, ()),
     ("get_ErrorStatus", "cb", _I32, ()),
@@ -93,33 +104,50 @@ _ROWS = (
 
 # The Linux builds add the cancel request that stands in for the Escape key; the DLLs export
 # exactly their fixed tables and take the request through a named event instead.
-_LINUX_ROWS = (("axdrv_cancel", _ALL, None, ()),)
+_LINUX_ROWS: Tuple[_Row, ...] = (("axdrv_cancel", _ALL, None, ()),)
 
 
-def _on_windows(platform):
+def _on_windows(platform: Optional[str]) -> bool:
     return (sys.platform if platform is None else platform) == "win32"
 
 
-def _rows(platform):
+def _rows(platform: Optional[str]) -> Tuple[_Row, ...]:
     return _ROWS if _on_windows(platform) else _ROWS + _LINUX_ROWS
 
 
-def exports(generation, platform=None):
-    """{name: (result type, argument types)} of every function the generation exports on the
-    platform (a sys.platform value; this one by default)."""
+def _check_generation(generation: str) -> None:
     if generation not in GENERATIONS:
         raise ValueError(
             f"unknown generation {generation!r}: choose one of {', '.join(GENERATIONS)}"
         )
+
+
+def exports(generation: str, platform: Optional[str] = None) -> Dict[str, Prototype]:
+    """{name: (result type, argument types)} of every function the generation exports on the
+    platform (a sys.platform value; this one by default)."""
+    _check_generation(generation)
     rows = _rows(platform)
     return {name: (result, args) for name, gens, result, args in rows if generation in gens}
 
 
-def library_file_name(generation, platform=None):
-    return f"axdrv_{generation}.dll" if _on_windows(platform) else f"libaxdrv_{generation}.so"
+def library_file_names(generation: str, platform: Optional[str] = None) -> Tuple[str, ...]:
+    """The file names to load, in the order they are tried: on Linux the name with the ABI
+    major version first (libaxdrv_c.so.1, what the runtime package installs), then the bare
+    one (libaxdrv_c.so, a build tree or a development package); on Windows axdrv_c.dll."""
+    _check_generation(generation)
+    if _on_windows(platform):
+        return (f"axdrv_{generation}.dll",)
+    return (f"libaxdrv_{generation}.so.{ABI_MAJOR}", f"libaxdrv_{generation}.so")
 
 
-def library_loader_name(platform=None, pointer_bytes=None):
+def library_file_name(generation: str, platform: Optional[str] = None) -> str:
+    """The file name tried first (see library_file_names)."""
+    return library_file_names(generation, platform)[0]
+
+
+def library_loader_name(
+    platform: Optional[str] = None, pointer_bytes: Optional[int] = None
+) -> str:
     """The ctypes class that calls the library's convention: "WinDLL" (stdcall) for the 32-bit
     DLLs, "CDLL" everywhere else (64-bit Windows and Linux have one convention each)."""
     if pointer_bytes is None:
@@ -127,6 +155,6 @@ def library_loader_name(platform=None, pointer_bytes=None):
     return "WinDLL" if _on_windows(platform) and pointer_bytes == 4 else "CDLL"
 
 
-def cancel_event_name(generation, process_id):
+def cancel_event_name(generation: str, process_id: int) -> str:
     """The named event through which a Windows DLL takes the cancel request."""
     return f"Local\\axdrv_{generation}.cancel.{process_id}"

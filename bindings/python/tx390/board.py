@@ -1,21 +1,50 @@
 """The Pythonic surface: one Board object over one loaded generation of the library."""
 
+from __future__ import annotations
+
 import ctypes
 import enum
 import operator
 import sys
+import threading
+from typing import Any, Callable, Dict, List, Optional, Union
 
 from ._abi import CommandEntry, exports
-from ._library import load_library, set_cancel_event
-from .errors import BoardNotReadyError, TX390Error, UnsupportedError
+from ._error_text import error_text
+from ._library import PathLike, load_library, set_cancel_event
+from ._wait import run_cancellable
+from .errors import (
+    BoardError,
+    BoardNotFound,
+    BoardNotReadyError,
+    CommandError,
+    TX390Error,
+    UnsupportedError,
+)
 
-__all__ = ["Board", "WaitResult", "make_entry"]
+__all__ = ["Board", "WaitResult", "is_error_report", "make_entry"]
 
 INT32_MIN = -(2**31)
 INT32_MAX = 2**31 - 1
 
 # execute writes at most 255 characters and a zero; translate passes on at most 128.
 REPORT_SIZE = 256
+
+# The base address the library sets when it loads.
+DEFAULT_BASE = 528
+
+# Axis 255 tells execute that no axis was named (axdrv_c and axdrv_b; axdrv_a refuses it).
+NO_AXIS = 255
+
+# An axis number that no board has (the library counts at most eight): execute refuses it on
+# entry, before anything reaches the bus, which makes it the binding's probe of the installed
+# axes and its way of clearing a code that an earlier call left.
+_NEVER_INSTALLED = 254
+
+# As many status reads as the library's own ready poll makes before it gives up.
+_READY_READS = 5000
+
+Text = Union[str, bytes, bytearray]
 
 
 class WaitResult(enum.IntEnum):
@@ -26,7 +55,8 @@ class WaitResult(enum.IntEnum):
     poll of an axis that is still moving, and never ends for an axis at rest short of its
     target; the binding passes that on as it is."""
 
-    NO_AXIS = -1  # the axis is above the installed axes; nothing was done
+    NO_AXIS = -1  # the library's answer for an axis above the installed ones (the binding
+    #               refuses such an axis with ValueError before the call)
     GAVE_UP = 0  # axdrv_a only: nothing changed for 400 polls, or cancel() ended the wait
     STOPPED = 1  # `moving` answered 0: in axdrv_c the axis is at rest, short of its target
     AT_TARGET = 2  # the position reached the target
@@ -35,29 +65,54 @@ class WaitResult(enum.IntEnum):
 
 # axdrv_a answers 1 after a completed wait (position equals target), 0 when it gave up and 2 for
 # an axis out of range.
-_WAIT_RESULTS = {
-    "c": {
-        -1: WaitResult.NO_AXIS,
-        1: WaitResult.STOPPED,
-        2: WaitResult.AT_TARGET,
-        3: WaitResult.CANCELED,
-    },
-    "b": {
-        -1: WaitResult.NO_AXIS,
-        1: WaitResult.STOPPED,
-        2: WaitResult.AT_TARGET,
-        3: WaitResult.CANCELED,
-    },
+_NEWER_WAIT_RESULTS = {
+    -1: WaitResult.NO_AXIS,
+    1: WaitResult.STOPPED,
+    2: WaitResult.AT_TARGET,
+    3: WaitResult.CANCELED,
+}
+_WAIT_RESULTS: Dict[str, Dict[int, WaitResult]] = {
+    "c": _NEWER_WAIT_RESULTS,
+    "b": _NEWER_WAIT_RESULTS,
     "a": {0: WaitResult.GAVE_UP, 1: WaitResult.AT_TARGET, 2: WaitResult.NO_AXIS},
 }
 
+# The reports that say a command failed, besides every report beginning with "ERROR" (the
+# front end's, the executor's and the channel commands' errors, in every generation's
+# spelling). "Wait canceled" ends a waiting command that the cancel request ended.
+_FAILURE_REPORTS = frozenset(
+    {
+        "Wrong Brake Command",
+        "No Ref found but Limit hit",
+        "Find Edge canceled",
+        "Missing Axis, command canceled",
+        "Wait canceled",
+    }
+)
 
-def _integer(value, what, low, high):
+# One lock per generation (each has its own library state): a call, the check of the code it
+# left and the clearing of an earlier one are taken together, so that two threads making short
+# calls do not see each other's codes.
+_locks: Dict[str, threading.RLock] = {}
+_locks_guard = threading.Lock()
+
+
+def _generation_lock(generation: str) -> threading.RLock:
+    with _locks_guard:
+        return _locks.setdefault(generation, threading.RLock())
+
+
+def is_error_report(report: str) -> bool:
+    """True for a report of translate or execute that says the command failed."""
+    return report.startswith("ERROR") or report in _FAILURE_REPORTS
+
+
+def _integer(value: object, what: str, low: int, high: int) -> int:
     # bool is an int, but True as a position or an axis is a mistake rather than a number.
     if isinstance(value, bool):
         raise TypeError(f"{what} must be an integer, not bool")
     try:
-        number = operator.index(value)
+        number = operator.index(value)  # type: ignore[arg-type]  # any object: checked here
     except TypeError:
         raise TypeError(f"{what} must be an integer, not {type(value).__name__}") from None
     if not low <= number <= high:
@@ -65,21 +120,17 @@ def _integer(value, what, low, high):
     return number
 
 
-def _int32(value, what):
+def _int32(value: object, what: str) -> int:
     # Refused rather than wrapped: the library would silently take the low 32 bits.
     return _integer(value, what, INT32_MIN, INT32_MAX)
 
 
-def _byte(value, what):
+def _byte(value: object, what: str) -> int:
     # Where the library counts only the low 8 bits, a larger value would alias a small one.
     return _integer(value, what, 0, 255)
 
 
-def _axis(value):
-    return _byte(value, "axis")
-
-
-def _text(value, what):
+def _text(value: object, what: str) -> bytes:
     """bytes for a C string: str is encoded as latin-1, the library's 8-bit text."""
     if isinstance(value, str):
         try:
@@ -95,16 +146,21 @@ def _text(value, what):
     return data
 
 
-def make_entry(code, name):
+def make_entry(code: int, name: Text) -> CommandEntry:
     """A CommandEntry from its Code (0..0xFFFF) and its name (up to five characters)."""
-    code = _integer(code, "code", 0, 0xFFFF)
+    number = _integer(code, "code", 0, 0xFFFF)
     data = _text(name, "name")
     if len(data) > 5:
         raise ValueError(f"name must have at most 5 characters, not {len(data)}")
-    return CommandEntry(code, len(data), data)
+    return CommandEntry(number, len(data), data)
 
 
-def _decode(buffer):
+# A row of no command class and no library-level command: execute answers "Command not found"
+# for an installed axis and "wrong axis number" for any other, sending nothing either way.
+_PROBE_ENTRY = make_entry(0x0000, "")
+
+
+def _decode(buffer: "ctypes.Array[ctypes.c_char]") -> str:
     return buffer.value.decode("latin-1")
 
 
@@ -113,87 +169,219 @@ class Board:
 
     library_path is the library file or a directory holding it; without it the library is taken
     from the directory in TX390_LIBRARY_DIR, else found by the loader's search. The library's
-    state is per process: two Board objects of one generation share it. Any thread may call
-    (the library serialises the calls); cancel() also from a signal handler while a wait runs.
+    state is per process: two Board objects of one generation share it.
+
+    Board() raises BoardNotFound when no board answers (the library's Board_Installed); with
+    require=False the object is made anyway, for diagnostics, and no board test is made (its
+    wait_stop and find_edge make it before they wait).
 
     Arguments are checked before anything reaches the library: integers must fit the range that
-    the library reads (an axis, a stage type or a set-up byte 0..255, other values 32-bit
-    signed), else ValueError; a call that the generation does not export raises
-    UnsupportedError. `lib` holds the raw functions with their prototypes declared
-    (board.lib.getQMC(108)) for what this class does not wrap.
+    the library reads (a stage type or a set-up byte 0..255, other values 32-bit signed), and an
+    axis must be one of the installed axes 1..`axes` (0 too where it means every axis), else
+    ValueError; a call that the generation does not export raises UnsupportedError.
+
+    Errors: a call after which the library's ErrorStatus holds a code raises BoardError (with
+    the code and its text); a code an earlier call left is cleared before each call, so it is
+    never blamed on a later one. axdrv_a keeps no ErrorStatus: there chip failures go unseen,
+    except that its waits check the chip's ready bit afterwards (BoardNotReadyError). command()
+    and execute() raise CommandError for an error report.
+
+    Waits (wait_stop, find_edge, and command/execute, whose rows may wait) take a timeout in
+    seconds: past it the wait is canceled and TimeoutError raised. Ctrl-C cancels any of them
+    and raises KeyboardInterrupt within a few poll intervals (well under 100 ms).
+
+    Units: positions and distances in counts; velocities in counts per second; accelerations in
+    counts per second per chip tick, the chip counting 2500 ticks a second, so an acceleration
+    of a is 2500 * a counts/s^2 (set_velocity, set_acceleration, the vector moves and the text
+    commands SV and SA all use these units).
+
+    Threads: any thread may call; the library serialises the calls and a wait lets others in
+    between its polls. ErrorStatus is one per library: the binding keeps short calls of several
+    threads apart, but a code set by another thread's call during a wait may be reported by
+    either. `lib` holds the raw functions with their prototypes declared (board.lib.getQMC(108))
+    for what this class does not wrap; they are not checked.
     """
 
-    def __init__(self, generation="c", library_path=None):
+    def __init__(
+        self,
+        generation: str = "c",
+        library_path: Optional[PathLike] = None,
+        *,
+        require: bool = True,
+    ) -> None:
         self.lib, self.library_path = load_library(generation, library_path)
         self.generation = generation
         self._names = frozenset(exports(generation))
+        self._keeps_error_status = generation != "a"
+        self._lock = _generation_lock(generation)
+        self._base = DEFAULT_BASE
+        self._present = False
+        #: The installed axes as the library counted them when it loaded (1 to 4): valid axis
+        #: numbers are 1 to axes.
+        self.axes = self._installed_axes()
+        if require and not self.installed():
+            raise BoardNotFound(
+                f"no TX-390 board answers at base address {self._base} "
+                f"(axdrv_{generation}, {self.library_path}); "
+                "Board(require=False) gives an object anyway"
+            )
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"Board(generation={self.generation!r}, library_path={self.library_path!r})"
 
-    def _function(self, name):
+    # ---- calling the library -----------------------------------------------------------------
+
+    def _function(self, name: str) -> Callable[..., Any]:
         if name not in self._names:
             raise UnsupportedError(f"axdrv_{self.generation} does not export {name}")
-        return getattr(self.lib, name)
+        function: Callable[..., Any] = getattr(self.lib, name)
+        return function
+
+    def _refused_execute(self) -> str:
+        report = ctypes.create_string_buffer(REPORT_SIZE)
+        self.lib.execute(_NEVER_INSTALLED, _PROBE_ENTRY, 0, report)
+        return _decode(report)
+
+    def _installed_axes(self) -> int:
+        """The library's installed axis count, found without bus traffic: execute refuses every
+        axis above it on entry."""
+        for axis in range(1, 9):
+            report = ctypes.create_string_buffer(REPORT_SIZE)
+            self.lib.execute(axis, _PROBE_ENTRY, 0, report)
+            if "wrong axis number" in _decode(report):
+                return axis - 1
+        return 8
+
+    def _error_code(self) -> Optional[int]:
+        if not self._keeps_error_status:
+            return None
+        code: int = self.lib.get_ErrorStatus()
+        return code
+
+    def _clear_error_status(self) -> None:
+        # Only execute and translate clear the code; execute for an axis that no board has
+        # clears it and sends nothing.
+        if self._error_code():
+            self._refused_execute()
+
+    def _raise_error_status(self, call: str) -> None:
+        code = self._error_code()
+        if code:
+            raise BoardError(code, error_text(code), call)
+
+    def _call(self, call: str, name: str, *args: object) -> Any:
+        """The export, with any code it leaves raised as BoardError."""
+        function = self._function(name)
+        with self._lock:
+            self._clear_error_status()
+            result = function(*args)
+            self._raise_error_status(call)
+        return result
+
+    def _int_call(self, call: str, name: str, *args: object) -> int:
+        return int(self._call(call, name, *args))
+
+    def _blocking(
+        self, call: str, function: Callable[[], Any], timeout: Optional[float]
+    ) -> Any:
+        """A call that may wait, ended by the timeout or Ctrl-C through the cancel request."""
+        return run_cancellable(function, self.cancel, timeout, call)
+
+    def _require_present(self, call: str) -> None:
+        if not self._present and not self.installed():
+            raise BoardNotFound(f"{call}: no TX-390 board answers at base address {self._base}")
+
+    def _require_ready(self, call: str) -> None:
+        """axdrv_a: a chip that is never ready makes every read 0, and so every wait end "at
+        its target"; with no error code to tell, the ready bit is read as the library's own
+        poll reads it."""
+        status = self._function("StatusBoard")
+        for _ in range(_READY_READS):
+            if status() & 0x80:
+                return
+        raise BoardNotReadyError(f"{call}: the chip is not ready, so the wait's end means nothing")
+
+    def _axis(self, value: object, every: bool = False) -> int:
+        """An installed axis, or 0 (every axis) where every is true."""
+        axis = _byte(value, "axis")
+        low = 0 if every else 1
+        if not low <= axis <= self.axes:
+            allowed = f"1 to {self.axes}" + (" or 0 for every axis" if every else "")
+            raise ValueError(f"axis {axis} is not installed: give {allowed}")
+        return axis
 
     # ---- board set-up ------------------------------------------------------------------------
 
-    def set_base_address(self, port):
+    def set_base_address(self, port: int) -> None:
         """Moves the library to the board at another base port (528 at load)."""
-        self.lib.Set_BaseAddress(_integer(port, "port", 0, 0xFFFF))
+        port = _integer(port, "port", 0, 0xFFFF)
+        self.lib.Set_BaseAddress(port)
+        if port != self._base:
+            self._present = False
+        self._base = port
 
-    def installed(self):
-        """True when a board answers at the base address."""
-        return bool(self.lib.Board_Installed() & 0xFF)
+    def installed(self) -> bool:
+        """True when a board answers at the base address (the library's Board_Installed: the
+        gain register of the selected axis is written and read back). Raises no BoardError: its
+        answer is the diagnosis."""
+        with self._lock:
+            self._clear_error_status()
+            self._present = bool(self.lib.Board_Installed() & 0xFF)
+        return self._present
 
-    def axis_count(self):
-        """The axis count that the chip reports, 1 to 8."""
-        return self.lib.Axis_Installed()
+    def axis_count(self) -> int:
+        """The axis count that the chip reports now, 1 to 8 (`axes` is the library's count
+        from load time, which the axis checks use)."""
+        return self._int_call("axis_count", "Axis_Installed")
 
-    def init(self, setup=9):
+    def init(self, setup: int = 9) -> int:
         """Initialises the board with the set-up byte; returns the status byte at the end.
 
         Raises BoardNotReadyError when the chip was not ready at the start."""
-        status = self.lib.InitBoard(_byte(setup, "setup"))
+        status = self._int_call("init", "InitBoard", _byte(setup, "setup"))
         if status == -1:
-            raise BoardNotReadyError("InitBoard: the chip was not ready")
+            raise BoardNotReadyError("init: the chip was not ready")
         return status
 
-    def init_axis(self, axis):
+    def init_axis(self, axis: int) -> None:
         """Loads the axis defaults."""
-        self.lib.InitAxis(_axis(axis))
+        self._call("init_axis", "InitAxis", self._axis(axis))
 
-    def init_stage(self, axis, stage_type):
+    def init_stage(self, axis: int, stage_type: int) -> None:
         """Loads the stage preset (1 to 5 or 15; any other type gives the axis defaults)."""
-        self._function("InitStage")(_axis(axis), _byte(stage_type, "stage type"))
+        self._call("init_stage", "InitStage", self._axis(axis), _byte(stage_type, "stage type"))
 
-    def init_limits(self, axis1=False, axis2=False, axis3=False, axis4=False):
+    def init_limits(
+        self, axis1: bool = False, axis2: bool = False, axis3: bool = False, axis4: bool = False
+    ) -> None:
         """Limit configuration by flags: a true flag clears that axis's pair (switches that
         read 0 while not hit); all false keeps every pair set."""
-        self.lib.Init_LS(*(1 if flag else 0 for flag in (axis1, axis2, axis3, axis4)))
+        flags = (1 if flag else 0 for flag in (axis1, axis2, axis3, axis4))
+        self._call("init_limits", "Init_LS", *flags)
 
-    def autodetect_limits(self):
+    def autodetect_limits(self) -> Optional[int]:
         """Adopts the present limit input levels as the limit configuration and returns it,
         or None (and writes nothing) when both inputs of some axis disagree."""
-        configuration = self.lib.autodetect()
+        configuration = self._int_call("autodetect_limits", "autodetect")
         return None if configuration == -1 else configuration
 
     # ---- status ------------------------------------------------------------------------------
 
-    def board_status(self):
+    def board_status(self) -> int:
         """The board's status byte: bit 7 ready, bits 0 to 3 the reference inputs of axes 1-4."""
         name = "get_BoardStatus" if self.generation == "c" else "StatusBoard"
-        return self._function(name)()
+        return self._int_call("board_status", name)
 
-    def error_status(self):
-        """The last error code (0 for none), or None where the generation keeps none (a)."""
-        if self.generation == "a":
-            return None
-        return self._function("get_ErrorStatus")()
+    def error_status(self) -> Optional[int]:
+        """The code the library's ErrorStatus holds (0 for none), or None where the generation
+        keeps none (a). The binding's calls raise BoardError for a code, so this is for the raw
+        functions of `lib` and for check=False."""
+        return self._error_code()
 
-    def cancel(self):
+    def cancel(self) -> None:
         """Raises the cancel request (as Escape): it ends an edge search, every wait_stop and
-        the waiting text commands. Safe from any thread while another is inside the library."""
+        the waiting text commands. Safe from any thread while another is inside the library,
+        and from a signal handler."""
         if sys.platform == "win32":
             set_cancel_event(self.generation)
         else:
@@ -201,103 +389,146 @@ class Board:
 
     # ---- positions and state -----------------------------------------------------------------
 
-    def position(self, axis):
-        """The actual position of the axis."""
-        return self.lib.get_pos(_axis(axis))
+    def position(self, axis: int) -> int:
+        """The actual position of the axis, in counts."""
+        return self._int_call("position", "get_pos", self._axis(axis))
 
-    def positions(self):
-        """The actual positions of axes 1 to 4; the last two stay 0 unless more than two axes
-        are installed."""
+    def positions(self) -> List[int]:
+        """The actual positions of axes 1 to 4, in counts; those of axes that are not installed
+        are 0."""
         values = (ctypes.c_int32 * 4)()
-        self.lib.get_pos4(values)
+        self._call("positions", "get_pos4", values)
         return list(values)
 
-    def set_position(self, axis, position):
-        """Redefines the actual position of the axis (no effect in axdrv_a)."""
-        self.lib.set_pos(_axis(axis), _int32(position, "position"))
+    def set_position(self, axis: int, position: int) -> None:
+        """Redefines the actual position of the axis, in counts (no effect in axdrv_a)."""
+        self._call("set_position", "set_pos", self._axis(axis), _int32(position, "position"))
 
-    def position_error(self, axis):
-        """Commanded minus actual position, -32768 to 32767 in every generation (axdrv_a's own
-        get_PosErr answers the 16-bit word unsigned)."""
-        error = self.lib.get_PosErr(_axis(axis))
+    def position_error(self, axis: int) -> int:
+        """Commanded minus actual position in counts, -32768 to 32767 in every generation
+        (axdrv_a's own get_PosErr answers the 16-bit word unsigned)."""
+        error = self._int_call("position_error", "get_PosErr", self._axis(axis))
         return error - 0x10000 if self.generation == "a" and error >= 0x8000 else error
 
-    def status(self, axis):
+    def status(self, axis: int) -> int:
         """The axis status word, 0 to 65535."""
-        return self.lib.get_stat(_axis(axis))
+        return self._int_call("status", "get_stat", self._axis(axis))
 
-    def velocity(self, axis):
-        """The measured velocity of the axis in counts per second."""
-        return self._function("get_v")(_axis(axis))
+    def velocity(self, axis: int) -> int:
+        """The measured velocity of the axis in counts per second (measured over 5 ms)."""
+        return self._int_call("velocity", "get_v", self._axis(axis))
 
-    def reference(self, axis):
+    def reference(self, axis: int) -> bool:
         """True while the axis's reference input is set."""
-        return bool(self._function("get_RefSignal")(_axis(axis)))
+        return bool(self._int_call("reference", "get_RefSignal", self._axis(axis)))
 
-    def moving(self, axis):
+    def moving(self, axis: int) -> bool:
         """True while the axis is in motion, in every generation (axdrv_b's own `moving`
         answers the other way round)."""
-        answer = bool(self.lib.moving(_axis(axis)) & 0xFF)
+        answer = bool(self._int_call("moving", "moving", self._axis(axis)) & 0xFF)
         return not answer if self.generation == "b" else answer
 
     # ---- moves -------------------------------------------------------------------------------
 
-    def move_abs(self, axis, position):
-        """Starts an absolute move of one axis, or of every installed axis with axis 0."""
-        self.lib.MoveA(_axis(axis), _int32(position, "position"))
+    def move_abs(self, axis: int, position: int) -> None:
+        """Starts an absolute move of one axis, or of every installed axis with axis 0, to the
+        position in counts. It returns at once; wait_stop waits for the end."""
+        self._call("move_abs", "MoveA", self._axis(axis, every=True), _int32(position, "position"))
 
-    def move_rel(self, axis, distance):
-        """Starts a move by distance from the axis's target (axis 0: every installed axis)."""
-        self.lib.MoveR(_axis(axis), _int32(distance, "distance"))
+    def move_rel(self, axis: int, distance: int) -> None:
+        """Starts a move by distance counts from the axis's target (axis 0: every installed
+        axis)."""
+        self._call("move_rel", "MoveR", self._axis(axis, every=True), _int32(distance, "distance"))
 
-    def move_abs_multi(self, *positions):
-        """Starts absolute moves of axes 1 and 2, or 1 to 3, together."""
-        self._move_multi("MoveA", positions, "position")
+    def move_abs_multi(self, *positions: int) -> None:
+        """Starts absolute moves of axes 1 and 2, or 1 to 3, together (counts)."""
+        self._move_multi("move_abs_multi", "MoveA", positions, "position")
 
-    def move_rel_multi(self, *distances):
-        """Starts relative moves of axes 1 and 2, or 1 to 3, together."""
-        self._move_multi("MoveR", distances, "distance")
+    def move_rel_multi(self, *distances: int) -> None:
+        """Starts relative moves of axes 1 and 2, or 1 to 3, together (counts)."""
+        self._move_multi("move_rel_multi", "MoveR", distances, "distance")
 
-    def _move_multi(self, prefix, values, what):
+    def _move_multi(self, call: str, prefix: str, values: tuple[int, ...], what: str) -> None:
         if len(values) not in (2, 3):
             raise TypeError(f"give 2 or 3 {what}s (axes 1, 2 and 3), not {len(values)}")
+        self._axis(len(values))  # the last axis moved must be installed
         suffix = "_12" if len(values) == 2 else "_123"
-        getattr(self.lib, prefix + suffix)(*(_int32(v, what) for v in values))
+        self._call(call, prefix + suffix, *(_int32(v, what) for v in values))
 
-    def vector_abs(self, axis1, axis2, position1, position2, velocity, acceleration=None):
-        """Starts a straight-line move of two axes to the two positions at the path velocity
-        (and, in axdrv_c only, the path acceleration; axdrv_a moves axes 1 and 2 only)."""
-        self._vector("A", axis1, axis2, position1, position2, velocity, acceleration)
+    def vector_abs(
+        self,
+        axis1: int,
+        axis2: int,
+        position1: int,
+        position2: int,
+        velocity: int,
+        acceleration: Optional[int] = None,
+    ) -> None:
+        """Starts a straight-line move of two axes to the two positions (counts) at the path
+        velocity (counts/s) and, in axdrv_c only, the path acceleration (counts/s per chip tick,
+        as set_acceleration); axdrv_a moves axes 1 and 2 only."""
+        self._vector("vector_abs", "A", axis1, axis2, position1, position2, velocity, acceleration)
 
-    def vector_rel(self, axis1, axis2, distance1, distance2, velocity, acceleration=None):
-        """As vector_abs, by two distances from the axes' targets."""
-        self._vector("R", axis1, axis2, distance1, distance2, velocity, acceleration)
+    def vector_rel(
+        self,
+        axis1: int,
+        axis2: int,
+        distance1: int,
+        distance2: int,
+        velocity: int,
+        acceleration: Optional[int] = None,
+    ) -> None:
+        """As vector_abs, by two distances (counts) from the axes' targets."""
+        self._vector("vector_rel", "R", axis1, axis2, distance1, distance2, velocity, acceleration)
 
-    def _vector(self, kind, axis1, axis2, value1, value2, velocity, acceleration):
-        axes = (_axis(axis1), _axis(axis2))
+    def _vector(
+        self,
+        call: str,
+        kind: str,
+        axis1: int,
+        axis2: int,
+        value1: int,
+        value2: int,
+        velocity: int,
+        acceleration: Optional[int],
+    ) -> None:
+        axes = (self._axis(axis1), self._axis(axis2))
+        if axes[0] == axes[1]:
+            raise ValueError(f"a vector move needs two different axes, not {axes[0]} twice")
         values = (_int32(value1, "first value"), _int32(value2, "second value"))
-        velocity = _int32(velocity, "velocity")
+        path_velocity = _int32(velocity, "velocity")
         name = f"axdrv_{self.generation}'s vector move"
         if self.generation == "c":
             if acceleration is None:
                 raise TypeError(f"{name} needs an acceleration")
-            getattr(self.lib, "Vector" + kind)(
-                *axes, *values, velocity, _int32(acceleration, "acceleration")
-            )
+            path_acceleration = _int32(acceleration, "acceleration")
+            self._call(call, "Vector" + kind, *axes, *values, path_velocity, path_acceleration)
             return
         if acceleration is not None:
             raise TypeError(f"{name} takes no acceleration")
         if self.generation == "b":
-            getattr(self.lib, "Vector" + kind)(*axes, *values, velocity)
+            self._call(call, "Vector" + kind, *axes, *values, path_velocity)
             return
         if axes != (1, 2):
             raise ValueError(f"{name} runs axes 1 and 2 only, not {axes[0]} and {axes[1]}")
-        getattr(self.lib, f"Vector{kind}_12")(velocity, *values)
+        self._call(call, f"Vector{kind}_12", path_velocity, *values)
 
-    def wait_stop(self, axis=0):
+    def wait_stop(self, axis: int = 0, timeout: Optional[float] = None) -> WaitResult:
         """Waits until the axis (0: every installed axis in turn) has stopped; a WaitResult.
-        cancel() ends it in every generation, Escape only in axdrv_c."""
-        raw = self.lib.WaitStop(_axis(axis))
+
+        timeout: seconds of real time (None: no limit); past it the wait is canceled and
+        TimeoutError raised. Ctrl-C cancels it and raises KeyboardInterrupt. cancel() from
+        another thread ends it with CANCELED (GAVE_UP in axdrv_a); Escape also ends axdrv_c's.
+        A board that does not answer raises BoardNotFound before the wait, a chip that is not
+        ready BoardError (BoardNotReadyError in axdrv_a) after it, instead of an answer."""
+        number = self._axis(axis, every=True)
+        wait = self._function("WaitStop")
+        self._require_present("wait_stop")
+        self._clear_error_status()
+        raw = int(self._blocking("wait_stop", lambda: wait(number), timeout))
+        self._raise_error_status("wait_stop")
+        if not self._keeps_error_status:
+            self._require_ready("wait_stop")
         try:
             return _WAIT_RESULTS[self.generation][raw]
         except KeyError:
@@ -307,59 +538,113 @@ class Board:
 
     # ---- tuning and I/O ----------------------------------------------------------------------
 
-    def set_velocity(self, axis, velocity):
-        """Velocity in counts per second, as the text command SV takes it (axis 0: all)."""
-        self._function("set_vel")(_axis(axis), _int32(velocity, "velocity"))
+    def set_velocity(self, axis: int, velocity: int) -> None:
+        """The cruise velocity of the axis's moves in counts per second (axis 0: every
+        installed axis), as the text command SV takes it; its sign is dropped."""
+        self._call(
+            "set_velocity", "set_vel", self._axis(axis, every=True), _int32(velocity, "velocity")
+        )
 
-    def set_acceleration(self, axis, acceleration):
-        """Acceleration in counts per second squared, as the text command SA takes it."""
-        self._function("set_acc")(_axis(axis), _int32(acceleration, "acceleration"))
+    def set_acceleration(self, axis: int, acceleration: int) -> None:
+        """The acceleration (and deceleration) of the axis's moves in counts per second per chip
+        tick (axis 0: every installed axis), as the text command SA takes it. The chip counts
+        2500 ticks a second, so an acceleration of a is 2500 * a counts/s^2: 4 reaches 10000
+        counts/s in one second."""
+        self._call(
+            "set_acceleration",
+            "set_acc",
+            self._axis(axis, every=True),
+            _int32(acceleration, "acceleration"),
+        )
 
-    def set_pid(self, axis, p, i, d):
+    def set_pid(self, axis: int, p: int, i: int, d: int) -> None:
         """The axis's proportional, integral and derivative gains, 16 bits each."""
         gains = (_integer(g, f"{n} gain", 0, 0xFFFF) for g, n in ((p, "p"), (i, "i"), (d, "d")))
-        self._function("set_pid")(_axis(axis), *gains)
+        self._call("set_pid", "set_pid", self._axis(axis), *gains)
 
-    def set_amplifier(self, mode):
+    def set_amplifier(self, mode: int) -> bool:
         """Amplifier output mode (2 selects the one, any other value the other); True only when
         the library's report held an error."""
-        return bool(self._function("set_Amplifier")(_byte(mode, "mode")) & 0xFF)
+        return bool(self._int_call("set_amplifier", "set_Amplifier", _byte(mode, "mode")) & 0xFF)
 
-    def limits(self):
+    def limits(self) -> int:
         """The limit word: axis n's positive input in bit 2(n-1), its negative one above it."""
-        return self._function("get_Limit")()
+        return self._int_call("limits", "get_Limit")
 
-    def limit(self, axis):
+    def limit(self, axis: int) -> int:
         """The two limit input levels of the axis: bit 0 positive, bit 1 negative."""
-        return self._function("get_LimitAxis")(_axis(axis))
+        return self._int_call("limit", "get_LimitAxis", self._axis(axis))
 
-    def digital_in(self):
+    def digital_in(self) -> int:
         """The digital input byte."""
-        return self._function("get_DIN")() & 0xFF
+        return self._int_call("digital_in", "get_DIN") & 0xFF
 
-    def digital_out(self, bits):
+    def digital_out(self, bits: int) -> None:
         """Sets output channels 1 to 6 (bits 0 to 5); the brake bits keep their state."""
-        self._function("set_DOUT")(_integer(bits, "output bits", 0, 0x3F))
+        self._call("digital_out", "set_DOUT", _integer(bits, "output bits", 0, 0x3F))
 
-    def find_edge(self, axis, toward=True):
+    def find_edge(self, axis: int, toward: bool = True, timeout: Optional[float] = None) -> None:
         """Searches the axis's reference edge: toward it (up while the reference input is clear,
-        down while it is set), or away from it with toward=False. Returns the error status the
-        search left: 0 found, 230 cancelled, 231 a limit was hit, 232 no axis."""
-        self._function("AutoFindEdge")(_axis(axis), 1 if toward else 0)
-        return self.error_status()
+        down while it is set), or away from it with toward=False, and returns once the edge is
+        found and the axis sent back to it.
+
+        Raises BoardError with code 231 when a limit switch ended the search, 230 when cancel()
+        from another thread did; timeout and Ctrl-C as for wait_stop."""
+        number = self._axis(axis)
+        search = self._function("AutoFindEdge")
+        flag = 1 if toward else 0
+        self._require_present("find_edge")
+        self._clear_error_status()
+        self._blocking("find_edge", lambda: search(number, flag), timeout)
+        self._raise_error_status("find_edge")
 
     # ---- command language --------------------------------------------------------------------
 
-    def command(self, text):
-        """Runs one text command ("1SV80000") and returns its report."""
-        report = ctypes.create_string_buffer(REPORT_SIZE)
-        self.lib.translate(_text(text, "command text"), report)
-        return _decode(report)
+    def _checked_report(self, call: str, report: str, check: bool) -> str:
+        if check:
+            code = self._error_code()
+            if is_error_report(report):
+                raise CommandError(report, code, call)
+            if code:
+                raise BoardError(code, error_text(code), call)
+        return report
 
-    def execute(self, axis, code, name, value=0):
-        """Runs one command table row, given by its Code and name ("TP:"), and returns the
-        report. axis 0 runs it on every installed axis, 255 means no axis named."""
-        entry = make_entry(code, name)
+    def command(self, text: Text, *, check: bool = True, timeout: Optional[float] = None) -> str:
+        """Runs one text command ("1SV80000") and returns its report ("1SV:").
+
+        An error report ("ERROR[translate]: Command not found: 1XY", "No Ref found but Limit
+        hit", ...) raises CommandError carrying it, a code left in ErrorStatus BoardError;
+        check=False returns every report as it is and raises neither (error_status() then
+        tells). A waiting command ("1WS", "WA500", "1FEP") takes the timeout and Ctrl-C as
+        wait_stop does. The axis digit is the library's to check: it answers with an error
+        report."""
+        data = _text(text, "command text")
         report = ctypes.create_string_buffer(REPORT_SIZE)
-        self.lib.execute(_axis(axis), entry, _int32(value, "value"), report)
-        return _decode(report)
+        self._blocking("command", lambda: self.lib.translate(data, report), timeout)
+        return self._checked_report("command", _decode(report), check)
+
+    def execute(
+        self,
+        axis: int,
+        code: int,
+        name: Text,
+        value: int = 0,
+        *,
+        check: bool = True,
+        timeout: Optional[float] = None,
+    ) -> str:
+        """Runs one command table row, given by its Code and name ("TP:"), and returns the
+        report. axis 0 runs it on every installed axis; 255 (axdrv_c and axdrv_b) means no axis
+        named. Errors, check, timeout and Ctrl-C as for command()."""
+        entry = make_entry(code, name)
+        number = _byte(axis, "axis")
+        if not (number == NO_AXIS and self.generation != "a"):
+            number = self._axis(number, every=True)
+        number_value = _int32(value, "value")
+        report = ctypes.create_string_buffer(REPORT_SIZE)
+
+        def run() -> None:
+            self.lib.execute(number, entry, number_value, report)
+
+        self._blocking("execute", run, timeout)
+        return self._checked_report("execute", _decode(report), check)
