@@ -1,0 +1,181 @@
+// tx390 record: samples axes at a fixed interval into CSV, while a command runs, until the axes
+// have settled or a duration ends.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "board_clock.h"
+#include "command.h"
+#include "interrupt.h"
+#include "session.h"
+
+namespace tx390cli {
+namespace {
+
+struct Sample {
+    int32_t position;
+    int32_t error;
+    int status;
+    bool in_motion;
+};
+
+Sample take_sample(const Driver& driver, int axis) {
+    Sample s;
+    s.position = driver.x().get_pos(axis);
+    // axdrv_a reads the error as an unsigned word: its 16-bit two's complement.
+    s.error = static_cast<int16_t>(driver.x().get_pos_err(axis) & 0xFFFF);
+    s.status = driver.x().get_stat(axis) & 0xFFFF;
+    s.in_motion = driver.in_motion(axis);
+    return s;
+}
+
+// The --run commands, on a thread of their own so that a command that waits (1WS, an edge
+// search) is recorded while it runs; the library takes calls from any thread.
+class Runner {
+public:
+    Runner(const Driver& driver, const std::vector<std::string>& commands)
+        : driver_(driver), commands_(commands) {
+        if (commands_.empty()) {
+            done_ = true;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Runner() { finish(); }
+    bool done() const { return done_.load(); }
+    // Ends a command still running (its wait is canceled) and waits for the thread.
+    void finish() {
+        if (!thread_.joinable()) return;
+        if (!done_.load()) driver_.cancel();
+        thread_.join();
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void run() {
+        for (const auto& text : commands_) {
+            Outcome outcome = run_command(driver_, text);
+            if (outcome.failed) {
+                std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
+                failed_ = true;
+                break;
+            }
+        }
+        done_.store(true);
+    }
+    const Driver& driver_;
+    const std::vector<std::string>& commands_;
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int run_record(const Driver& driver, const Options& options) {
+    const int axes = driven_axes(driver);
+    for (int axis : options.axes) {
+        if (axis < 1 || axis > axes) {
+            std::fprintf(stderr, "tx390 record: axis %d is not installed (axes 1 to %d)\n", axis,
+                         axes);
+            return kExitUsage;
+        }
+    }
+    FILE* out = stdout;
+    if (!options.output.empty() && options.output != "-") {
+        out = std::fopen(options.output.c_str(), "w");
+        if (out == nullptr) {
+            std::perror(("tx390: cannot write " + options.output).c_str());
+            return kExitSystem;
+        }
+    }
+    const bool progress = isatty(fileno(stderr)) != 0;
+    // The axes' settling ends the recording when there is a motion to wait for: after --run
+    // commands, or when no duration was given. A duration alone records for all of it.
+    const bool settle_ends = !options.run.empty() || options.duration_ms < 0;
+
+    std::fprintf(out, "time_ms");
+    for (int axis : options.axes) std::fprintf(out, ",pos%d,poserr%d,status%d", axis, axis, axis);
+    std::fprintf(out, "\n");
+
+    interrupt::CommandScope scope;
+    BoardClock clock(options.simulated);
+    Runner runner(driver, options.run);
+    std::vector<Sample> previous;
+    bool previous_after_commands = false;
+    unsigned long samples = 0;
+    bool interrupted = false;
+    auto last_progress = std::chrono::steady_clock::now();
+    const uint32_t start = clock.now();
+    uint32_t next = start;
+    for (;;) {
+        // Only samples taken after the commands returned can show that their motion is over.
+        const bool after_commands = runner.done();
+        const uint32_t elapsed = clock.now() - start;
+        std::vector<Sample> current;
+        std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
+        for (int axis : options.axes) {
+            Sample s = take_sample(driver, axis);
+            std::fprintf(out, ",%ld,%ld,%d", static_cast<long>(s.position),
+                         static_cast<long>(s.error), s.status);
+            current.push_back(s);
+        }
+        std::fprintf(out, "\n");
+        ++samples;
+        if (progress) {
+            auto wall = std::chrono::steady_clock::now();
+            if (wall - last_progress >= std::chrono::milliseconds(200)) {
+                last_progress = wall;
+                std::fprintf(stderr, "\rrecording: %lu ms, %lu samples, axis %d at %ld   ",
+                             static_cast<unsigned long>(elapsed), samples, options.axes[0],
+                             static_cast<long>(current[0].position));
+            }
+        }
+
+        // Settled: every axis at rest and moved by at most one count (a servo's dither) since
+        // the sample before, in two samples running, both after the commands returned.
+        bool still = previous_after_commands && after_commands;
+        for (size_t i = 0; still && i < current.size(); ++i)
+            still = !current[i].in_motion && !previous[i].in_motion &&
+                    std::labs(static_cast<long>(current[i].position) - previous[i].position) <= 1;
+        previous = current;
+        previous_after_commands = after_commands;
+
+        if (interrupt::pending()) {
+            interrupted = true;
+            break;
+        }
+        if (options.duration_ms >= 0 && static_cast<long>(elapsed) >= options.duration_ms) break;
+        if (settle_ends && still) break;
+
+        next += static_cast<uint32_t>(options.interval_ms);
+        // A board slower than the interval: the next sample at once, without a burst to catch up.
+        if (static_cast<int32_t>(clock.now() - next) > 0) next = clock.now();
+        clock.sleep_until(next);
+    }
+    runner.finish();
+    if (progress) std::fprintf(stderr, "\n");
+    bool written = std::fflush(out) == 0 && !std::ferror(out);
+    if (out != stdout) written = std::fclose(out) == 0 && written;
+    if (!written) {
+        std::fprintf(stderr, "tx390: cannot write the recording\n");
+        return kExitSystem;
+    }
+    if (interrupted) {
+        interrupt::take();
+        return kExitInterrupted;
+    }
+    return runner.failed() ? kExitCommandFailed : kExitOk;
+}
+
+}  // namespace tx390cli
