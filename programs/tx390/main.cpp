@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
     CLI::App* record = app.add_subcommand(
         "record", "Sample AXES every --interval ms (position, position error, status word) and "
                   "write CSV: time_ms,pos<N>,poserr<N>,status<N> for each axis in the order "
-                  "given, time in ms since the first sample. The --run commands run meanwhile "
-                  "(their reports are not shown, a failure is told on stderr). The recording "
+                  "given, time in ms since the first sample. The --run commands run right after "
+                  "the first sample (their reports are not shown, a failure is told on stderr "
+                  "and ends the recording with status 1; a command that waits, such as 1WS, is "
+                  "recorded from its return on). The recording "
                   "ends when the axes have settled (two samples in a row at rest, moved at most "
                   "one count) after the --run commands returned, or when --duration ends; with "
                   "--duration and no --run it lasts the whole duration. A progress line goes "

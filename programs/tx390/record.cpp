@@ -1,10 +1,8 @@
 // tx390 record: samples axes at a fixed interval into CSV, while a command runs, until the axes
 // have settled or a duration ends.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -39,46 +37,18 @@ Sample take_sample(const Driver& driver, int axis) {
     return s;
 }
 
-// The --run commands, on a thread of their own so that a command that waits (1WS, an edge
-// search) is recorded while it runs; the library takes calls from any thread.
-class Runner {
-public:
-    Runner(const Driver& driver, const std::vector<std::string>& commands)
-        : driver_(driver), commands_(commands) {
-        if (commands_.empty()) {
-            done_ = true;
-            return;
+// Runs the --run commands in order; false after the first that failed (told on stderr).
+bool run_commands(const Driver& driver, const std::vector<std::string>& commands) {
+    for (const auto& text : commands) {
+        Outcome outcome = run_command(driver, text);
+        if (outcome.failed) {
+            std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
+            return false;
         }
-        thread_ = std::thread([this] { run(); });
+        if (interrupt::pending()) return true;
     }
-    ~Runner() { finish(); }
-    bool done() const { return done_.load(); }
-    // Ends a command still running (its wait is canceled) and waits for the thread.
-    void finish() {
-        if (!thread_.joinable()) return;
-        if (!done_.load()) driver_.cancel();
-        thread_.join();
-    }
-    bool failed() const { return failed_; }
-
-private:
-    void run() {
-        for (const auto& text : commands_) {
-            Outcome outcome = run_command(driver_, text);
-            if (outcome.failed) {
-                std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
-                failed_ = true;
-                break;
-            }
-        }
-        done_.store(true);
-    }
-    const Driver& driver_;
-    const std::vector<std::string>& commands_;
-    std::thread thread_;
-    std::atomic<bool> done_{false};
-    bool failed_ = false;
-};
+    return true;
+}
 
 }  // namespace
 
@@ -110,18 +80,18 @@ int run_record(const Driver& driver, const Options& options) {
 
     interrupt::CommandScope scope;
     BoardClock clock(options.simulated);
-    Runner runner(driver, options.run);
+    bool commands_run = false, commands_failed = false;
     std::vector<Sample> previous;
     bool previous_after_commands = false;
     unsigned long samples = 0;
     bool interrupted = false;
     auto last_progress = std::chrono::steady_clock::now();
-    const uint32_t start = clock.now();
-    uint32_t next = start;
+    uint32_t start = 0, next = 0;
     for (;;) {
-        // Only samples taken after the commands returned can show that their motion is over.
-        const bool after_commands = runner.done();
-        const uint32_t elapsed = clock.now() - start;
+        const bool after_commands = commands_run;
+        const uint32_t now = clock.now();
+        if (samples == 0) start = next = now;
+        const uint32_t elapsed = now - start;
         std::vector<Sample> current;
         std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
         for (int axis : options.axes) {
@@ -155,6 +125,18 @@ int run_record(const Driver& driver, const Options& options) {
             interrupted = true;
             break;
         }
+        // The commands right after the first sample, on this thread: in the simulated board's
+        // fast mode time passes only as the clock is read, so a thread of their own would race
+        // the sampling clock ahead of them. A command that waits (1WS) is recorded from its
+        // return on.
+        if (!commands_run) {
+            commands_run = true;
+            commands_failed = !run_commands(driver, options.run);
+            if (commands_failed || interrupt::pending()) {
+                interrupted = interrupt::pending();
+                break;
+            }
+        }
         if (options.duration_ms >= 0 && static_cast<long>(elapsed) >= options.duration_ms) break;
         if (settle_ends && still) break;
 
@@ -163,7 +145,6 @@ int run_record(const Driver& driver, const Options& options) {
         if (static_cast<int32_t>(clock.now() - next) > 0) next = clock.now();
         clock.sleep_until(next);
     }
-    runner.finish();
     if (progress) std::fprintf(stderr, "\n");
     bool written = std::fflush(out) == 0 && !std::ferror(out);
     if (out != stdout) written = std::fclose(out) == 0 && written;
@@ -175,7 +156,7 @@ int run_record(const Driver& driver, const Options& options) {
         interrupt::take();
         return kExitInterrupted;
     }
-    return runner.failed() ? kExitCommandFailed : kExitOk;
+    return commands_failed ? kExitCommandFailed : kExitOk;
 }
 
 }  // namespace tx390cli
