@@ -20,4 +20,7 @@ for preset in default sanitize clang tsan fuzz win32 win64; do
         win*) WINEPREFIX="$PWD/out/$preset/wineprefix" wineserver -k 2>/dev/null || true ;;
     esac
     [ "$status" -eq 0 ] || exit "$status"
+    if [ "$preset" = default ]; then
+        cmake --build --preset default --target docs
+    fi
 done

@@ -1,5 +1,12 @@
 /*
  * tx390 — extensions of the driver library beyond its specified export tables.
+ */
+#ifndef TX390_AXDRV_EXT_H
+#define TX390_AXDRV_EXT_H
+
+/** @file
+ * Extensions of the driver library beyond its export tables: the cancel request, and the text
+ * of each ErrorStatus code.
  *
  * The cancel request: the library's edge search and axdrv_c's WaitStop end when the user
  * presses Escape. An application that has no key to offer (a Linux program, a service, a
@@ -9,12 +16,14 @@
  * Include after tx390/axdrv.h, or define AXDRV_GENERATION (3 = axdrv_c, the default, 2 =
  * axdrv_b, 1 = axdrv_a) before including this header, as for tx390/axdrv.h.
  */
-#ifndef TX390_AXDRV_EXT_H
-#define TX390_AXDRV_EXT_H
 
 #ifndef AXDRV_GENERATION
+/** The generation whose library the cancel request reaches: 3 axdrv_c (default), 2 axdrv_b,
+ * 1 axdrv_a (as in tx390/axdrv.h). */
 #define AXDRV_GENERATION 3
 #endif
+
+#include <stddef.h>
 
 #ifdef _WIN32
 #include <stdio.h>
@@ -25,8 +34,38 @@
 extern "C" {
 #endif
 
-/*
- * axdrv_cancel() raises the cancel request. Where Escape ends a wait, the library reads it
+#if defined(_WIN32) || defined(AXDRV_DOXYGEN)
+/** Writes the name of the cancel event of this header's generation's DLL in a process,
+ * `Local\axdrv_c.cancel.<process id in decimal>` (axdrv_b, axdrv_a likewise). For a program
+ * that sets the event itself; axdrv_cancel() uses it.
+ * @param name       the caller's buffer, which receives the zero-terminated name (cut to fit).
+ * @param size       the buffer's size in bytes; 64 is enough.
+ * @param process_id the process whose DLL the event belongs to (GetCurrentProcessId()).
+ * @par Generations
+ * every generation, on Windows only. */
+static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
+    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu",
+             AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a', process_id);
+}
+#endif
+
+#ifdef _WIN32
+
+/* Windows: the cancel request as an inline function; documented at the declaration below. */
+static inline void axdrv_cancel(void) {
+    char name[64];
+    HANDLE event;
+    axdrv_cancel_event_name(name, sizeof name, GetCurrentProcessId());
+    event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+    if (event != NULL) {
+        SetEvent(event);
+        CloseHandle(event);
+    }
+}
+
+#else
+
+/** Raises the cancel request. Where Escape ends a wait, the library reads it
  * exactly as an Escape press: the edge search (FEP, FEN, AutoFindEdge) stops the axis and ends
  * with "Find Edge canceled" (code 230 where the generation keeps an error status), and axdrv_c's
  * WaitStop ends the wait of the axis it is polling with result 3. It also ends, at their next
@@ -46,33 +85,72 @@ extern "C" {
  * Windows: the DLLs export exactly their fixed tables, so this is an inline function of this
  * header instead. Each DLL creates, when it is loaded, an auto-reset event named by
  * axdrv_cancel_event_name() for its generation and the process; axdrv_cancel() sets it. A
- * program that does not use this header (ctypes, another language) sets the same event:
- * "Local\axdrv_c.cancel.<process id in decimal>" (axdrv_b, axdrv_a likewise). Before the
+ * program that does not use this header (ctypes, another language) sets the same event,
+ * `Local\axdrv_c.cancel.<process id in decimal>` (axdrv_b, axdrv_a likewise). Before the
  * library is loaded there is no event and the call does nothing.
- */
-#ifdef _WIN32
-
-static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
-    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu",
-             AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a', process_id);
-}
-
-static inline void axdrv_cancel(void) {
-    char name[64];
-    HANDLE event;
-    axdrv_cancel_event_name(name, sizeof name, GetCurrentProcessId());
-    event = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
-    if (event != NULL) {
-        SetEvent(event);
-        CloseHandle(event);
-    }
-}
-
-#else
-
+ *
+ * @par Blocking
+ * none. @par Generations
+ * every generation. */
 void axdrv_cancel(void);
 
 #endif
+
+/** Says what an ErrorStatus code (get_ErrorStatus()) means and, where useful, what to do.
+ * An inline function of this header, so that the export lists stay as they are; docs/errors.md
+ * lists the same texts, and the Python package's tx390._error_text.error_text() gives them too.
+ * @param code the code, as get_ErrorStatus() answers it.
+ * @return one English sentence without a trailing newline, a constant, never NULL: "no error"
+ *         for 0, "unknown error code" for a code the library never sets.
+ * @par Blocking
+ * none; it calls nothing of the library and may be used from any thread.
+ * @par Generations
+ * the codes are those of axdrv_c and axdrv_b; axdrv_a keeps no error status. */
+static inline const char* axdrv_error_text(int code) {
+    switch (code) {
+    case 0:
+        return "no error";
+    case 1:
+        return "the checksum the chip sent back did not match the command, which reached the "
+               "chip but may have been garbled: check the board and send it again";
+    case 10:
+        return "the chip stopped answering ready in the middle of a transfer, so bytes may have "
+               "gone out of step: check the board and run InitBoard again";
+    case 11:
+        return "setQMC was given an opcode that is no chip command the library sends; nothing "
+               "was sent";
+    case 12:
+        return "the chip was not ready to take a command, so nothing was sent: check that the "
+               "board is installed, powered and at the base address";
+    case 13:
+        return "getQMC was given an opcode that is no chip read the library makes; nothing was "
+               "read and the result is 0";
+    case 50:
+        return "the chip was not ready to take the axis selection, so nothing of the command "
+               "reached the axis: check the board";
+    case 51:
+        return "the axis is not installed on this board (valid axes are 1 to the installed "
+               "count, see Axis_Installed); nothing was sent to it";
+    case 101:
+        return "the text command was not found in the command table: check its spelling "
+               "against the command reference";
+    case 230:
+        return "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped "
+               "(report \"Find Edge canceled\")";
+    case 231:
+        return "the edge search hit a limit switch before the reference signal and the axis "
+               "was stopped: search in the other direction (report \"No Ref found but Limit "
+               "hit\")";
+    case 232:
+        return "the edge search needs one axis, 1 to the installed count, and none was named "
+               "(report \"Missing Axis, command canceled\")";
+    case 233:
+        return "a wait was ended by the cancel request (axdrv_cancel) before its condition was "
+               "met (report \"Wait canceled\")";
+    default:
+        return "unknown error code";
+    }
+}
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,7 @@
 /* clang-format off */
-/*
+/** @file
+ * The simulated TX-390 board: what it models (below, verbatim) and its C interface.
+ * @verbatim
  * tx390sim: a simulated TX-390 board with its QMC motion chip, in-process.
  *
  * The driver's simulated-board backend loads libtx390sim.so and resolves the four bus functions
@@ -152,6 +154,7 @@
  * n runs 1..axes. An unknown key or bad value makes tx390sim_configure return -1 with a one-line
  * message on stderr and change nothing; a bad TX390_SIM at first use prints the message and runs
  * with the defaults.
+ * @endverbatim
  */
 /* clang-format on */
 #ifndef TX390SIM_H
@@ -160,8 +163,12 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
+/** Marks the simulated board's exported functions (dllexport on Windows, default visibility
+ * elsewhere). */
 #define TX390SIM_API __declspec(dllexport)
 #else
+/** Marks the simulated board's exported functions (dllexport on Windows, default visibility
+ * elsewhere). */
 #define TX390SIM_API __attribute__((visibility("default")))
 #endif
 
@@ -169,60 +176,102 @@
 extern "C" {
 #endif
 
+/* Every function may be called from any thread; calls are taken one at a time. None blocks
+ * except tx390sim_sleep_until. */
+
 /* ---- bus, as the driver's backend resolves it ---- */
 
-/* One byte read from an I/O port. */
+/** One byte read from an I/O port.
+ * @param port the port number; the board answers at its base to base + 3, other ports read 0xFF.
+ * @return the byte the port delivers. */
 TX390SIM_API uint8_t tx390sim_port_in(uint16_t port);
-/* One byte written to an I/O port. */
+/** One byte written to an I/O port.
+ * @param port  the port number; writes to ports other than base to base + 3 are ignored.
+ * @param value the byte. */
 TX390SIM_API void tx390sim_port_out(uint16_t port, uint8_t value);
-/* Millisecond tick counter (simulated time, wrapping). In fast mode every call advances time by
- * 1 ms and returns the new value. */
+/** Millisecond tick counter (simulated time, wrapping). In fast mode every call advances time by
+ * 1 ms and returns the new value.
+ * @return simulated time in ms since power-up, modulo 2^32. */
 TX390SIM_API uint32_t tx390sim_ticks_ms(void);
-/* Nonzero when Escape is down now or was pressed since the previous call; consumes the press. */
+/** Reads the Escape key and consumes a press.
+ * @return nonzero when Escape is down now or was pressed since the previous call, else 0. */
 TX390SIM_API int tx390sim_escape(void);
-/* Sleeps until tx390sim_ticks_ms would return ms or later (ms at most 2^31 - 1 ahead, wrapping)
- * and returns at once when that time has come. In fast mode it returns at once and leaves time
- * alone: there time passes only as it is read, so a caller that would sleep reads it instead. */
+/** Sleeps until tx390sim_ticks_ms would return ms or later and returns at once when that time
+ * has come. In fast mode it returns at once and leaves time alone: there time passes only as it
+ * is read, so a caller that would sleep reads it instead.
+ * @param ms the tick to sleep until, at most 2^31 - 1 ahead (wrapping). */
 TX390SIM_API void tx390sim_sleep_until(uint32_t ms);
 
 /* ---- control ---- */
 
-/* Power-up reset, then apply the scenario text (NULL or "" = defaults). 0, or -1 on a bad key or
- * value (message on stderr, nothing changed, not even the reset). */
+/** Power-up reset, then applies the scenario text (the keys above).
+ * @param scenario "key=value;key=value"; NULL or "" for the defaults.
+ * @return 0, or -1 on a bad key or value (message on stderr, nothing changed, not even the
+ *         reset). */
 TX390SIM_API int tx390sim_configure(const char* scenario);
-/* Inject a fault now, on top of those in force; syntax of the fault= value ("none" clears all).
- * The counts of drop_ready and ready_after start now. 0, or -1 on bad text (nothing changed). */
+/** Injects a fault now, on top of those in force. The counts of drop_ready and ready_after
+ * start now.
+ * @param fault the syntax of the fault= value: never_ready, all_ones, drop_ready:N,
+ *              bad_checksum, ready_after:K, or none (clears all).
+ * @return 0, or -1 on bad text (nothing changed). */
 TX390SIM_API int tx390sim_set_fault(const char* fault);
 
-/* Escape: a press and release (seen once by tx390sim_escape); hold down (1) or release (0). */
+/** Presses and releases Escape: seen once by tx390sim_escape. */
 TX390SIM_API void tx390sim_press_escape(void);
+/** Holds Escape down or releases it.
+ * @param down 1 to hold it down, 0 to release it. */
 TX390SIM_API void tx390sim_hold_escape(int down);
 
-/* Digital input byte; output latch as last written (power-up 0xC0). */
+/** Sets the digital input byte that base + 3 reads.
+ * @param bits the input byte. */
 TX390SIM_API void tx390sim_set_inputs(uint8_t bits);
+/** The digital output latch as last written to base + 3.
+ * @return the latch (0xC0 at power-up: both brakes released). */
 TX390SIM_API uint8_t tx390sim_output_latch(void);
-/* Last byte written to the config port (0 at power-up). */
+/** The last byte written to the config port, base + 2.
+ * @return the byte, 0 at power-up. */
 TX390SIM_API uint8_t tx390sim_config_byte(void);
-/* Axis the chip has selected, 1..axes. */
+/** The axis the chip has selected.
+ * @return 1 to the axis count. */
 TX390SIM_API int tx390sim_selected_axis(void);
 
-/* Reference and limit positions of an axis, in the axis's present counts (what 55 reads). No edge
- * or limit event is raised by moving a switch this way, except that a limit found hit at once
- * sets its event bit. Axes out of range are ignored; set_limits ignores negative >= positive. */
+/** Moves an axis's reference switch. No edge event is raised by moving it this way.
+ * @param axis     1 to the axis count; other axes are ignored.
+ * @param position the reference position, in the axis's present counts (what 55 reads). */
 TX390SIM_API void tx390sim_set_reference(int axis, int32_t position);
+/** Moves an axis's limit switches. No limit event is raised by moving them this way, except
+ * that a limit found hit at once sets its event bit.
+ * @param axis     1 to the axis count; other axes are ignored.
+ * @param negative the negative limit position, in the axis's present counts.
+ * @param positive the positive limit position; a pair with negative >= positive is ignored. */
 TX390SIM_API void tx390sim_set_limits(int axis, int32_t negative, int32_t positive);
 
-/* Physical state of an axis (0 for an axis out of range). target is the target the trajectory
- * runs to (the updated one; 74 reads the buffered one). */
+/** An axis's actual position.
+ * @param axis 1 to the axis count.
+ * @return the actual position in counts, 0 for an axis out of range. */
 TX390SIM_API int32_t tx390sim_actual_position(int axis);
+/** An axis's commanded position: the profile, rounded to whole counts.
+ * @param axis 1 to the axis count.
+ * @return the commanded position in counts, 0 for an axis out of range. */
 TX390SIM_API int32_t tx390sim_commanded_position(int axis);
+/** The target an axis's trajectory runs to: the updated one (74 reads the buffered one).
+ * @param axis 1 to the axis count.
+ * @return the target in counts, 0 for an axis out of range. */
 TX390SIM_API int32_t tx390sim_target(int axis);
+/** Whether an axis's trajectory is running.
+ * @param axis 1 to the axis count.
+ * @return 1 in motion (status bit 10), 0 at rest or for an axis out of range. */
 TX390SIM_API int tx390sim_in_motion(int axis);
+/** Whether an axis's motor is on.
+ * @param axis 1 to the axis count.
+ * @return 1 on, 0 off or for an axis out of range. */
 TX390SIM_API int tx390sim_motor_on(int axis);
 
-/* Simulated time in ms, without advancing it. */
+/** Simulated time, without advancing it.
+ * @return ms since power-up, modulo 2^32. */
 TX390SIM_API uint32_t tx390sim_now_ms(void);
-/* Advance simulated time by ms (in real-time mode: skip ahead of the clock). */
+/** Advances simulated time (in real-time mode: skips ahead of the clock).
+ * @param ms the milliseconds to advance by. */
 TX390SIM_API void tx390sim_advance_ms(uint32_t ms);
 
 #ifdef __cplusplus

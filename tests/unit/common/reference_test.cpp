@@ -1,0 +1,98 @@
+// The public headers' reference texts: the command reference row for row against this
+// generation's own table, and an error text for every ErrorStatus code the library sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "command/entry.h"
+#include "command/io_commands.h"
+#include "command/table.h"
+#include "generation.h"
+#include "port/protocol.h"
+#include "tx390/axdrv_commands.h"
+#include "tx390/axdrv_ext.h"
+
+extern "C" size_t tx390_c_view_row_count(int generation);
+extern "C" const char* tx390_c_view_error_text(int code);
+
+namespace tx390::test {
+namespace {
+
+constexpr int kGen = AXDRV_GEN;
+
+TEST(CommandReference, EveryRowHasTheNameAndCodeOfTheLibrarysOwnRow) {
+    for (std::size_t i = 0; i < CommandTable.size(); ++i) {
+        const AxdrvCommandInfo* info = axdrv_command_info(kGen, i);
+        ASSERT_NE(info, nullptr) << "row " << i;
+        EXPECT_EQ(std::string_view(info->mnemonic), entry_mnemonic(CommandTable[i])) << "row " << i;
+        EXPECT_EQ(info->code, CommandTable[i].Code) << "row " << i << " " << info->mnemonic;
+    }
+    EXPECT_EQ(axdrv_command_info(kGen, CommandTable.size()), nullptr);
+}
+
+TEST(CommandReference, EveryRowIsDescribed) {
+    for (std::size_t i = 0; i < CommandTable.size(); ++i) {
+        const AxdrvCommandInfo* info = axdrv_command_info(kGen, i);
+        ASSERT_NE(info, nullptr);
+        for (const char* text : {info->meaning, info->value, info->axis, info->report}) {
+            ASSERT_NE(text, nullptr) << info->mnemonic;
+            EXPECT_EQ(std::strchr(text, '\n'), nullptr) << info->mnemonic;
+        }
+        EXPECT_GT(std::strlen(info->meaning), 0u) << info->mnemonic;
+        EXPECT_GT(std::strlen(info->axis), 0u) << info->mnemonic;
+        EXPECT_GT(std::strlen(info->report), 0u) << info->mnemonic;
+    }
+}
+
+TEST(CommandReference, OtherGenerationsAndTheCViewAnswerTheirTableSizes) {
+    // 102 rows in axdrv_c and axdrv_b, 100 in axdrv_a; nothing for an unknown generation.
+    struct Case {
+        int generation;
+        std::size_t rows;
+    };
+    for (const Case& c : {Case{3, 102}, Case{2, 102}, Case{1, 100}, Case{0, 0}, Case{4, 0}}) {
+        std::size_t n = 0;
+        while (axdrv_command_info(c.generation, n) != nullptr) ++n;
+        EXPECT_EQ(n, c.rows) << "generation " << c.generation;
+        EXPECT_EQ(tx390_c_view_row_count(c.generation), c.rows) << "generation " << c.generation;
+    }
+}
+
+// The library's named codes are the ones its documentation tables.
+static_assert(kSelectNotReady == 50 && kAxisNotInstalled == 51 && kWaitCanceledCode == 233);
+
+// Every code the library documents that it sets: the protocol's 1, 10, 11, 12, 13 and 50, the
+// refused axis 51, translate's 101, the edge search's 230 to 232 and the canceled wait's 233.
+constexpr int kDocumentedCodes[] = {1, 10, 11, 12, 13, 50, 51, 101, 230, 231, 232, 233};
+
+TEST(ErrorText, EveryDocumentedCodeHasItsOwnText) {
+    std::set<std::string> seen;
+    for (int code : kDocumentedCodes) {
+        const char* text = axdrv_error_text(code);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STRNE(text, "unknown error code") << code;
+        EXPECT_STRNE(text, "no error") << code;
+        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << code;
+        EXPECT_TRUE(seen.insert(text).second) << code << " repeats another code's text";
+        EXPECT_STREQ(tx390_c_view_error_text(code), text) << code;
+    }
+}
+
+TEST(ErrorText, NoErrorAndUnknownCodes) {
+    EXPECT_STREQ(axdrv_error_text(0), "no error");
+    const std::set<int> documented(std::begin(kDocumentedCodes), std::end(kDocumentedCodes));
+    for (int code : {-1, 2, 9, 14, 49, 52, 100, 102, 229, 234, 255, 256, 1000}) {
+        ASSERT_EQ(documented.count(code), 0u);
+        EXPECT_STREQ(axdrv_error_text(code), "unknown error code") << code;
+    }
+}
+
+TEST(ErrorText, TheCanceledWaitNamesItsReport) {
+    EXPECT_NE(std::strstr(axdrv_error_text(kWaitCanceledCode), "\"Wait canceled\""), nullptr);
+}
+
+}  // namespace
+}  // namespace tx390::test
