@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tx390/axdrv_ext.h"
+
 namespace tx390cli {
 namespace {
 
@@ -110,11 +112,11 @@ bool is_error_report(const std::string& report) {
 }
 
 std::string error_status_text(int code) {
-    return std::to_string(code);
+    return std::to_string(code) + " (" + axdrv_error_text(code) + ")";
 }
 
 std::string describe_error_status(int code) {
-    return "error status " + error_status_text(code);
+    return "error status " + std::to_string(code) + ": " + axdrv_error_text(code);
 }
 
 std::string strip_comment(const std::string& line) {
@@ -144,7 +146,7 @@ Outcome run_command(const Driver& driver, const std::string& line) {
     if (is_error_report(out.report)) {
         out.failed = true;
         out.why = out.report;
-        if (code != 0) out.why += " (" + describe_error_status(code) + ")";
+        if (code != 0) out.why += "; " + describe_error_status(code);
     } else if (code != 0) {
         out.failed = true;
         out.why = describe_error_status(code);

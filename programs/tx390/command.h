@@ -22,7 +22,7 @@ bool is_error_report(const std::string& report);
 // Runs one line (already without its comment). Axis motion happens only as the command asks.
 Outcome run_command(const Driver& driver, const std::string& line);
 
-// "error status 12 (<its meaning>)".
+// "error status 12: <its meaning>".
 std::string describe_error_status(int code);
 // "12 (<its meaning>)", "0 (no error)".
 std::string error_status_text(int code);

@@ -16,10 +16,7 @@
 #include "line_reader.h"
 #include "session.h"
 
-#if __has_include("tx390/axdrv_commands.h")
 #include "tx390/axdrv_commands.h"
-#define TX390_HAVE_COMMAND_REFERENCE 1
-#endif
 
 namespace tx390cli {
 namespace {
@@ -46,13 +43,12 @@ bool run_and_print(const Driver& driver, const std::string& text, const std::str
     return false;
 }
 
-[[maybe_unused]] std::string upper(std::string s) {
+std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 void print_help(const Driver& driver, const std::string& topic) {
-#ifdef TX390_HAVE_COMMAND_REFERENCE
     const int generation = driver.generation_number();
     if (!topic.empty()) {
         std::string wanted = upper(topic);
@@ -78,10 +74,6 @@ void print_help(const Driver& driver, const std::string& topic) {
         else
             std::printf("  %-4s %s\n", info->mnemonic, info->meaning);
     }
-#else
-    (void)topic;
-    std::printf("(this build has no command reference)\n");
-#endif
     size_t count = 0;
     const OwnCommand* own = own_commands(driver.generation(), count);
     std::printf("tx390's own commands:\n");
@@ -94,13 +86,11 @@ void print_help(const Driver& driver, const std::string& topic) {
 
 std::vector<std::string> completion_words(const Driver& driver) {
     std::vector<std::string> words;
-#ifdef TX390_HAVE_COMMAND_REFERENCE
     for (size_t i = 0;; ++i) {
         const AxdrvCommandInfo* info = axdrv_command_info(driver.generation_number(), i);
         if (info == nullptr) break;
         words.emplace_back(info->mnemonic);
     }
-#endif
     size_t count = 0;
     const OwnCommand* own = own_commands(driver.generation(), count);
     for (size_t i = 0; i < count; ++i) words.emplace_back(own[i].name);
