@@ -1,0 +1,117 @@
+"""tx390 shell in a real pseudo-terminal: the prompt, history recall with the up arrow, Tab
+completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait.
+
+usage: terminal_test.py <tx390>   (exit status 77: skipped, with the reason on stdout)
+"""
+
+import os
+import re
+import select
+import sys
+import time
+
+try:
+    import pty
+except ImportError:  # not on this platform
+    print("skipped: Python's pty module is not available")
+    sys.exit(77)
+
+PROMPT = "tx390[c]> "
+# Generous: only a program that hangs runs into it.
+PATIENCE = 20.0
+
+
+class Terminal:
+    def __init__(self, argv, env):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execve(argv[0], argv, env)
+        self.seen = ""
+
+    def send(self, text):
+        os.write(self.fd, text.encode())
+
+    def expect(self, pattern):
+        """Reads until the output since the last match matches pattern; returns the match."""
+        deadline = time.monotonic() + PATIENCE
+        regex = re.compile(pattern, re.S)
+        while True:
+            found = regex.search(self.seen)
+            if found:
+                self.seen = self.seen[found.end():]
+                return found
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no {pattern!r} in the terminal; it shows:\n{self.seen!r}")
+            ready, _, _ = select.select([self.fd], [], [], left)
+            if ready:
+                try:
+                    chunk = os.read(self.fd, 4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    raise AssertionError(f"tx390 ended before {pattern!r}:\n{self.seen!r}")
+                self.seen += chunk.decode(errors="replace")
+
+    def finish(self):
+        _, status = os.waitpid(self.pid, 0)
+        return os.waitstatus_to_exitcode(status)
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ)
+    env.pop("TX390_TRACE", None)
+    # Real time: the wait below lasts as long as the move would.
+    term = Terminal([program, "--bus", "sim", "--sim", "mode=realtime", "shell"], env)
+    prompt = re.escape(PROMPT)
+
+    term.expect(prompt)
+    term.send("1TP\r")
+    term.expect(r"1TP:0\r\n" + prompt)
+
+    # The up arrow brings the last line back; Return runs it again.
+    term.send("\x1b[A")
+    term.expect(r"1TP")
+    term.send("\r")
+    term.expect(r"1TP:0\r\n" + prompt)
+
+    # Tab twice after "S" lists the mnemonics that begin with S, the SV family among them.
+    term.send("S\t\t")
+    listing = term.expect(r"(.*?)" + prompt).group(1)
+    for mnemonic in ("SV", "SA", "SAN", "SAF", "SMO", "SB", "SOP", "SOH", "SST"):
+        if not re.search(rf"\b{mnemonic}\b", listing):
+            raise AssertionError(f"completion of S lacks {mnemonic}:\n{listing!r}")
+    if re.search(r"\bTP\b", listing):
+        raise AssertionError(f"completion of S offers TP:\n{listing!r}")
+    # Ctrl-C at the prompt drops the typed line: the next command runs alone.
+    term.send("\x03")
+    term.expect(r"\^C\r?\n" + prompt)
+    term.send("1TT\r")
+    term.expect(r"1TT:0\r\n" + prompt)
+
+    # A move of 100000 counts at 100 counts/s lasts about 1000 s; Ctrl-C ends its wait.
+    term.send("1SV100\r")
+    term.expect(r"1SV:\r\n" + prompt)
+    term.send("1SA100000\r")
+    term.expect(r"1SA:\r\n" + prompt)
+    term.send("1MA100000\r")
+    term.expect(r"1MA:\r\n" + prompt)
+    term.send("1WS\r")
+    term.expect(r"1WS\r\n")
+    time.sleep(0.3)  # into the wait; it would go on for many seconds
+    term.send("\x03")
+    term.expect(r"tx390: 1WS: Wait canceled. error status 233[^\r\n]*\r\n" + prompt)
+    # The program goes on: the axis is on its way, short of the target.
+    term.send("1ST\r")
+    term.expect(r"1ST:\r\n" + prompt)
+
+    term.send("quit\r")
+    status = term.finish()
+    if status != 0:
+        raise AssertionError(f"exit status {status} after quit")
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
