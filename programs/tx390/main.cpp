@@ -65,19 +65,24 @@ int main(int argc, char** argv) {
     app.add_option("-g,--generation", generation,
                    "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
         ->check(CLI::IsMember({"c", "b", "a"}))
+        ->type_name("G")
         ->default_str("c");
     app.add_option("--bus", bus,
                    "Board behind the ports: hw (the hardware, the library's default), sim (the "
                    "simulated board) or none (a board that is absent)")
-        ->check(CLI::IsMember({"hw", "sim", "none"}));
+        ->check(CLI::IsMember({"hw", "sim", "none"}))
+        ->type_name("BUS");
     app.add_option("--sim", sim,
                    "The simulated board's scenario, \"key=value;...\" (mode=fast|realtime, "
-                   "axes=N, ref<n>=POS, fault=F, ...; see the README)");
-    app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)");
+                   "axes=N, ref<n>=POS, fault=F, ...; see the README)")
+        ->type_name("SCENARIO");
+    app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)")
+        ->type_name("FILE");
     app.add_option("--base", base,
                    "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
                    "anything else; the library counted the axes at 528 when it loaded")
-        ->check(CLI::Range(0L, 65535L));
+        ->check(CLI::Range(0L, 65535L))
+        ->type_name("PORT");
 
     CLI::App* info = app.add_subcommand(
         "info", "Show whether a board answers, the base address, the board status byte, the "
@@ -126,13 +131,19 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 4));
     record->add_option("-i,--interval", options.interval_ms, "Sampling interval in ms")
         ->check(CLI::Range(1, 60000))
+        ->type_name("MS")
         ->default_str("10");
     record->add_option("-r,--run", options.run,
                        "Command to run while recording (repeatable, run in order), e.g. "
-                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 500000\"");
+                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 500000\"")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("TEXT");
     record->add_option("-d,--duration", options.duration_ms, "Record for at most MS milliseconds")
-        ->check(CLI::Range(0L, 86400000L));
-    record->add_option("-o,--output", options.output, "CSV file (default: standard output)");
+        ->check(CLI::Range(0L, 86400000L))
+        ->type_name("MS");
+    record->add_option("-o,--output", options.output, "CSV file (default: standard output)")
+        ->type_name("FILE");
 
     try {
         app.parse(argc, argv);

@@ -121,9 +121,13 @@ int run_shell(const Driver& driver, const Options& options) {
         std::printf("tx390 shell on axdrv_%c: help lists the commands, quit ends.\n",
                     driver.generation());
     int status = kExitOk;
+    bool end_of_input = false;
     for (long number = 1;; ++number) {
         std::optional<std::string> line = reader.read(prompt);
-        if (!line) break;
+        if (!line) {
+            end_of_input = true;
+            break;
+        }
         std::string text = strip_comment(*line);
         if (text.empty()) continue;
         if (interactive) reader.remember(text);
@@ -147,7 +151,8 @@ int run_shell(const Driver& driver, const Options& options) {
             if (!options.keep_going) break;
         }
     }
-    if (interactive && reader.editing()) std::printf("\n");
+    // Ctrl-D leaves the cursor behind the prompt.
+    if (interactive && end_of_input) std::printf("\n");
     return status;
 }
 
