@@ -30,10 +30,12 @@ void set_environment(const char* name, const std::string& value) {
 #endif
 }
 
+#ifndef _WIN32
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
+#endif
 
 const char kFooter[] =
     "Exit status: 0 done; 1 a command failed (an error report, an error status, a canceled "

@@ -1,5 +1,5 @@
 # cmake -DTX390=<program> [-DEMULATOR=<runner>] -DARGS=<a~b~c> [-DSIM=<scenario>] [-DINPUT=<file>]
-#       -DEXIT=<status> [-DOUT_LINES=<re~re>] [-DERR_LINES=<re~re>] [-DCSV=<file>
+#       -DEXIT=<status> [-DOUT_LINES=<re~re>] [-DERR_LINES=<re~re>] [-DTRACE=<file>] [-DCSV=<file>
 #       -DCSV_AXES=<1~2> -DCSV_TARGETS=<30000~40000>] -P run_case.cmake
 # Runs tx390 once and checks its exit status, and its stdout and stderr line by line: each line
 # must match the regular expression in its place (whole line), and there must be as many lines
@@ -14,9 +14,9 @@ set(input "")
 if(INPUT)
     set(input INPUT_FILE ${INPUT})
 endif()
-if(CSV)
-    file(REMOVE ${CSV})
-endif()
+foreach(file IN ITEMS ${CSV} ${TRACE})
+    file(REMOVE ${file})
+endforeach()
 execute_process(COMMAND ${EMULATOR} ${TX390} ${args} ${input} OUTPUT_VARIABLE out
                 ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 string(REPLACE "\r\n" "\n" out "${out}")
@@ -65,6 +65,25 @@ if(DEFINED OUT_LINES)
 endif()
 if(DEFINED ERR_LINES)
     expect_lines(stderr "${err}" "${ERR_LINES}")
+endif()
+
+# A bus trace: written, and every line an access or a comment ("out command 1", "in data 0*3").
+if(TRACE)
+    if(NOT EXISTS ${TRACE})
+        message(FATAL_ERROR "no bus trace written to ${TRACE}\n${context}")
+    endif()
+    file(STRINGS ${TRACE} trace_lines)
+    set(accesses 0)
+    foreach(line IN LISTS trace_lines)
+        if(line MATCHES "^(in|out) (data|command|config|digital) [0-9]+(\\*[0-9]+)?$")
+            math(EXPR accesses "${accesses} + 1")
+        elseif(NOT line MATCHES "^#")
+            message(FATAL_ERROR "not a trace line: [${line}]")
+        endif()
+    endforeach()
+    if(accesses EQUAL 0)
+        message(FATAL_ERROR "the bus trace holds no port access")
+    endif()
 endif()
 
 # A recording: the documented columns, whole numbers, a time column from 0 that grows, some
