@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #define fileno _fileno
@@ -61,9 +62,13 @@ int run_record(const Driver& driver, const Options& options) {
             return kExitUsage;
         }
     }
+    // Binary: the CSV's lines end with a bare "\n" on Windows too.
     FILE* out = stdout;
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (!options.output.empty() && options.output != "-") {
-        out = std::fopen(options.output.c_str(), "w");
+        out = std::fopen(options.output.c_str(), "wb");
         if (out == nullptr) {
             std::perror(("tx390: cannot write " + options.output).c_str());
             return kExitSystem;
