@@ -91,12 +91,13 @@ int run_record(const Driver& driver, const Options& options) {
     unsigned long samples = 0;
     bool interrupted = false;
     auto last_progress = std::chrono::steady_clock::now();
-    uint32_t start = 0, next = 0;
+    uint32_t start = 0, next = 0, last_elapsed = 0;
     for (;;) {
         const bool after_commands = commands_run;
         const uint32_t now = clock.now();
         if (samples == 0) start = next = now;
         const uint32_t elapsed = now - start;
+        last_elapsed = elapsed;
         std::vector<Sample> current;
         std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
         for (int axis : options.axes) {
@@ -150,7 +151,9 @@ int run_record(const Driver& driver, const Options& options) {
         if (static_cast<int32_t>(clock.now() - next) > 0) next = clock.now();
         clock.sleep_until(next);
     }
-    if (progress) std::fprintf(stderr, "\n");
+    if (progress)
+        std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", samples,
+                     static_cast<unsigned long>(last_elapsed), interrupted ? ", interrupted" : "");
     bool written = std::fflush(out) == 0 && !std::ferror(out);
     if (out != stdout) written = std::fclose(out) == 0 && written;
     if (!written) {

@@ -1,5 +1,6 @@
 """tx390 shell in a real pseudo-terminal: the prompt, history recall with the up arrow, Tab
-completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait.
+completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait; and record's
+progress line on a terminal.
 
 usage: terminal_test.py <tx390>   (exit status 77: skipped, with the reason on stdout)
 """
@@ -110,6 +111,17 @@ def main():
     status = term.finish()
     if status != 0:
         raise AssertionError(f"exit status {status} after quit")
+
+    # record tells its progress on stderr when that is a terminal (the CSV goes to a file).
+    csv = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"tx390_terminal_{os.getpid()}.csv")
+    term = Terminal([program, "--bus", "sim", "--sim", "mode=fast", "record", "1",
+                     "--run", "1SA800000", "--run", "1SV80000", "--run", "1MA20000",
+                     "-o", csv], env)
+    term.expect(r"recorded [1-9][0-9]* samples over [1-9][0-9]* ms *\r\n")
+    status = term.finish()
+    os.remove(csv)
+    if status != 0:
+        raise AssertionError(f"record: exit status {status}")
     print("ok")
 
 
