@@ -59,11 +59,12 @@ std::vector<std::string> candidates(char generation) {
     std::vector<std::string> names = {"lib" + base + ".so." + std::to_string(AXDRV_VERSION_MAJOR),
                                       "lib" + base + ".so"};
     std::vector<std::string> directories;
-    if (!directory.empty()) {
-        directories.push_back(directory + "../lib/");
-        if (std::string(TX390_INSTALL_LIBDIR) != "lib")
-            directories.push_back(directory + "../" TX390_INSTALL_LIBDIR "/");
-    }
+    const std::string libdir = TX390_INSTALL_LIBDIR;
+    if (!directory.empty()) directories.push_back(directory + "../lib/");
+    if (!libdir.empty() && libdir.front() == '/')
+        directories.push_back(libdir + "/");  // an absolute install libdir
+    else if (!directory.empty() && !libdir.empty() && libdir != "lib")
+        directories.push_back(directory + "../" + libdir + "/");
     directories.push_back("");
 #endif
     std::vector<std::string> paths;
