@@ -98,19 +98,26 @@ std::vector<std::string> completion_words(const Driver& driver) {
     return words;
 }
 
+// The exit status, unless the reports could not all be written (a full disk, a closed pipe).
+int unless_output_failed(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "tx390: cannot write the output\n");
+    return kExitSystem;
+}
+
 }  // namespace
 
 int run_cmd(const Driver& driver, const Options& options) {
     int status = kExitOk;
     for (const auto& text : options.texts) {
         bool ok = run_and_print(driver, text, "");
-        if (interrupt::take()) return kExitInterrupted;
+        if (interrupt::take()) return unless_output_failed(kExitInterrupted);
         if (!ok) {
             status = kExitCommandFailed;
             if (!options.keep_going) break;
         }
     }
-    return status;
+    return unless_output_failed(status);
 }
 
 int run_shell(const Driver& driver, const Options& options) {
@@ -145,7 +152,7 @@ int run_shell(const Driver& driver, const Options& options) {
         bool ok = run_and_print(driver, text, where);
         bool interrupted = interrupt::take();
         if (interactive) continue;  // a person reads each error and goes on
-        if (interrupted) return kExitInterrupted;
+        if (interrupted) return unless_output_failed(kExitInterrupted);
         if (!ok) {
             status = kExitCommandFailed;
             if (!options.keep_going) break;
@@ -153,7 +160,7 @@ int run_shell(const Driver& driver, const Options& options) {
     }
     // Ctrl-D leaves the cursor behind the prompt.
     if (interactive && end_of_input) std::printf("\n");
-    return status;
+    return unless_output_failed(status);
 }
 
 }  // namespace tx390cli

@@ -1,4 +1,5 @@
 # cmake -DTX390=<program> [-DEMULATOR=<runner>] -DARGS=<a~b~c> [-DSIM=<scenario>] [-DINPUT=<file>]
+#       [-DOUT_FILE=<file stdout goes to>]
 #       -DEXIT=<status> [-DOUT_LINES=<re~re>] [-DERR_LINES=<re~re>] [-DTRACE=<file>] [-DCSV=<file>
 #       -DCSV_AXES=<1~2> -DCSV_TARGETS=<30000~40000>] -P run_case.cmake
 # Runs tx390 once and checks its exit status, and its stdout and stderr line by line: each line
@@ -17,7 +18,12 @@ endif()
 foreach(file IN ITEMS ${CSV} ${TRACE})
     file(REMOVE ${file})
 endforeach()
-execute_process(COMMAND ${EMULATOR} ${TX390} ${args} ${input} OUTPUT_VARIABLE out
+set(output OUTPUT_VARIABLE out)
+if(OUT_FILE)
+    set(output OUTPUT_FILE ${OUT_FILE})
+    set(out "")
+endif()
+execute_process(COMMAND ${EMULATOR} ${TX390} ${args} ${input} ${output}
                 ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
