@@ -1,5 +1,6 @@
 """tx390 shell in a real pseudo-terminal: the prompt, history recall with the up arrow, Tab
-completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait; and record's
+completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait and an edge search;
+and record's
 progress line on a terminal.
 
 usage: terminal_test.py <tx390>   (exit status 77: skipped, with the reason on stdout)
@@ -103,7 +104,13 @@ def main():
     time.sleep(0.3)  # into the wait; it would go on for many seconds
     term.send("\x03")
     term.expect(r"tx390: 1WS: Wait canceled. error status 233[^\r\n]*\r\n" + prompt)
-    # The program goes on: the axis is on its way, short of the target.
+    # An edge search at 100 counts/s toward a reference 1000000 counts away: Ctrl-C ends it.
+    term.send("1FEP\r")
+    term.expect(r"1FEP\r\n")
+    time.sleep(0.3)
+    term.send("\x03")
+    term.expect(r"tx390: 1FEP: Find Edge canceled. error status 230[^\r\n]*\r\n" + prompt)
+    # The program goes on, and takes commands.
     term.send("1ST\r")
     term.expect(r"1ST:\r\n" + prompt)
 
