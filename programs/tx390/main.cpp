@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         ->default_str("10");
     record->add_option("-r,--run", options.run,
                        "Command to run while recording (repeatable, run in order), e.g. "
-                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 500000\"")
+                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 200\"")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("TEXT");
