@@ -147,8 +147,10 @@ std::optional<std::string> LineReader::read(const std::string& prompt) {
         line.push_back(static_cast<char>(c));
     }
     if (!any) {
-        // A Ctrl-C at a plain prompt (Windows) ends the read without input: a fresh line.
-        if (interrupt::take() && !std::feof(stdin)) {
+        // A Ctrl-C at a plain prompt (Windows) ends the read without input: a fresh line. In a
+        // script it ends the input, and the note stays for the shell to see.
+        if (!prompt.empty() && interrupt::pending() && !std::feof(stdin)) {
+            interrupt::take();
             std::clearerr(stdin);
             return std::string();
         }

@@ -158,6 +158,7 @@ int run_shell(const Driver& driver, const Options& options) {
             if (!options.keep_going) break;
         }
     }
+    if (!interactive && interrupt::take()) return unless_output_failed(kExitInterrupted);
     // Ctrl-D leaves the cursor behind the prompt.
     if (interactive && end_of_input) std::printf("\n");
     return unless_output_failed(status);

@@ -1,7 +1,7 @@
 """tx390 shell in a real pseudo-terminal: the prompt, history recall with the up arrow, Tab
 completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait and an edge search;
 and record's
-progress line on a terminal.
+progress line on a terminal; Ctrl-C ending a script read from a pipe.
 
 usage: terminal_test.py <tx390>   (exit status 77: skipped, with the reason on stdout)
 """
@@ -9,6 +9,8 @@ usage: terminal_test.py <tx390>   (exit status 77: skipped, with the reason on s
 import os
 import re
 import select
+import signal
+import subprocess
 import sys
 import time
 
@@ -129,6 +131,20 @@ def main():
     os.remove(csv)
     if status != 0:
         raise AssertionError(f"record: exit status {status}")
+    # A script read from a pipe: Ctrl-C (SIGINT) while it waits for its next line ends it with
+    # status 130, as a shell's script ends.
+    script = subprocess.Popen([program, "--bus", "sim", "--sim", "mode=fast", "shell"], env=env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    script.stdin.write("1TP\n")
+    script.stdin.flush()
+    line = script.stdout.readline()
+    if line != "1TP:0\n":
+        raise AssertionError(f"script: {line!r} instead of the report of 1TP")
+    script.send_signal(signal.SIGINT)
+    status = script.wait(timeout=PATIENCE)
+    script.stdin.close()
+    if status != 130:
+        raise AssertionError(f"script: exit status {status} after Ctrl-C, not 130")
     print("ok")
 
 
