@@ -12,6 +12,8 @@
  * - Exit status: 0 when the program ran to its end, 1 when no board was found, 2 when the output
  *   could not be written (a closed standard output, a full disk), whatever else happened: nobody
  *   saw the dialogue. One line on stderr then says why; the program still runs to its end.
+ * - --help and --version print and end before anything reaches the board; every other argument
+ *   is ignored, as it always was.
  */
 #include <stdio.h>
 #include <string.h>
@@ -79,11 +81,39 @@ static int exit_status(int status) {
     return kExitOutputFailed;
 }
 
-int main(void) {
+static const char kHelp[] =
+    "usage: axdemo [--help] [--version]\n"
+    "Console demo of the TX-390 driver library (axdrv_b): finds the board, initialises it and\n"
+    "axis 1, MOVES AXIS 1 by 150000 counts and watches it for 1500 rounds, then runs typed text\n"
+    "commands (1TP, 2DH, 1MA5000, ...) until a line beginning with Z or the end of input.\n"
+    "Messages are message boxes (on Linux: printed, waiting for Return only at a terminal).\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Environment: TX390_BUS (hw, sim, none), TX390_SIM (the simulated board's scenario) and\n"
+    "TX390_TRACE (a bus trace file), read by the library.\n"
+    "\n"
+    "Exit status: 0 when the program ran to its end, 1 when no board was found, 2 when the\n"
+    "output could not be written.\n";
+
+int main(int argc, char** argv) {
     static char line[kLineSize];
     static char report[kReportSize];
     int done = 0;
     int i;
+
+    for (i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0) {
+            fputs(kHelp, stdout);
+            return fflush(stdout) == 0 ? kExitRanToEnd : kExitOutputFailed;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("axdemo %s\n", AXDRV_VERSION_STRING);
+            return fflush(stdout) == 0 ? kExitRanToEnd : kExitOutputFailed;
+        }
+    }
 
     if (Board_Installed() == 0) {
         show_message_box(" No TX-390 board found", "Info");

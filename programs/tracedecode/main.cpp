@@ -10,12 +10,36 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+#ifndef TRACEDECODE_VERSION
+#define TRACEDECODE_VERSION "(standalone build)"
+#endif
+
+// --help's text on stdout; the short form, after a bad argument, on stderr.
+void help(std::FILE* stream, bool full) {
+    std::fprintf(stream,
                  "usage: tx390-tracedecode [--axes N] [file|-]\n"
                  "Decodes a bus trace (default: standard input). Exit status: 0 clean, 1 when a\n"
                  "protocol violation was flagged, 2 when the trace could not be read or the\n"
                  "report not written.\n");
+    if (!full) return;
+    std::fprintf(stream,
+                 "\n"
+                 "A trace is what the driver library writes with TX390_TRACE=FILE: one port access\n"
+                 "a line (\"in command 128\", \"out data 0*5\"), '#' comment lines. The report has\n"
+                 "one line per chip transaction (an axis select, a command with its value and\n"
+                 "checksum verdict, a read with its reply, raw writes) and flags protocol\n"
+                 "violations (a byte written while not ready, a command cut short, a checksum\n"
+                 "not read); a summary ends it.\n"
+                 "\n"
+                 "Options:\n"
+                 "  --axes N     the board's axis count, 1 to 8 (default 4): higher selects are\n"
+                 "               not axes\n"
+                 "  -h, --help   print this help and exit\n"
+                 "  --version    print the version and exit\n");
+}
+
+int usage() {
+    help(stderr, false);
     return 2;
 }
 
@@ -36,8 +60,11 @@ int main(int argc, char** argv) {
             }
             options.axes = n[0] - '0';
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            usage();
-            return 0;
+            help(stdout, true);
+            return std::fflush(stdout) == 0 ? 0 : 2;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tx390-tracedecode %s\n", TRACEDECODE_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 2;
         } else if (path == nullptr && (argv[i][0] != '-' || std::strcmp(argv[i], "-") == 0)) {
             path = argv[i];
         } else {

@@ -1,5 +1,6 @@
 # cmake -DBUILD_DIR=<build> -DCPACK=<cpack> -DWORK=<scratch dir> -DSOURCE=<source dir>
 #       -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> [-DPYTHON=<python3>]
+#       [-DMAN_PAGES=<help2man, when the build made man pages>]
 #       -P check_debian.cmake
 # Builds the Debian packages of the build, holds each one's fields and contents to what the
 # packages are documented to hold (README, "Installing"), unpacks them into a scratch root and
@@ -44,7 +45,11 @@ foreach(lib IN LISTS libraries)
     list(APPEND libtx390-dev_holds ${LIBDIR}/lib${lib}.so)
 endforeach()
 set(tx390-tools_arch ${arch})
-set(tx390-tools_holds bin/axdemo bin/tx390-tracedecode)
+set(tx390-tools_holds bin/tx390 bin/axdemo bin/tx390-tracedecode)
+if(MAN_PAGES)
+    list(APPEND tx390-tools_holds share/man/man1/tx390.1 share/man/man1/axdemo.1
+         share/man/man1/tx390-tracedecode.1)
+endif()
 set(python3-tx390_arch all)
 set(python3-tx390_holds lib/python3/dist-packages/tx390/__init__.py
     lib/python3/dist-packages/tx390/_abi.py)

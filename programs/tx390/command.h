@@ -1,0 +1,42 @@
+// One command line of cmd, shell and record --run: a text command of the library's language,
+// run through translate, or one of tx390's own vector-move commands.
+#pragma once
+
+#include <string>
+
+#include "driver.h"
+
+namespace tx390cli {
+
+struct Outcome {
+    std::string report;  // the library's report ("" for the vector moves)
+    bool failed = false;
+    std::string why;     // what failed, for stderr: the error report, or the error status
+};
+
+// A report that says a command failed: every error text of the library's three generations
+// begins with "ERROR", and a few fixed messages end a brake command, an edge search or a
+// wait without doing what was asked.
+bool is_error_report(const std::string& report);
+
+// Runs one line (already without its comment). Axis motion happens only as the command asks.
+Outcome run_command(const Driver& driver, const std::string& line);
+
+// "error status 12: <its meaning>".
+std::string describe_error_status(int code);
+// "12 (<its meaning>)", "0 (no error)".
+std::string error_status_text(int code);
+
+// The line with a '#' comment and surrounding blanks removed.
+std::string strip_comment(const std::string& line);
+
+// tx390's own commands, for help: name, arguments, meaning.
+struct OwnCommand {
+    const char* name;
+    const char* arguments;
+    const char* meaning;
+};
+// The vector moves as the generation's library offers them.
+const OwnCommand* own_commands(char generation, size_t& count);
+
+}  // namespace tx390cli

@@ -1,0 +1,187 @@
+// tx390: board information, one-shot commands, an interactive shell and motion recording for
+// the TX-390, on any generation of the driver library, loaded at run time.
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "driver.h"
+#include "interrupt.h"
+#include "line_reader.h"
+#include "session.h"
+#include "tx390/axdrv_version.h"
+
+namespace {
+
+using namespace tx390cli;
+
+// Before the library loads: it reads its configuration from the environment then.
+void set_environment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    // The process environment, which the driver reads, and the C runtime's copy of it, which
+    // the simulated board reads (getenv): _putenv sets both.
+    std::string entry = std::string(name) + "=" + value;
+    _putenv(entry.c_str());
+    SetEnvironmentVariableA(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+#ifndef _WIN32
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+#endif
+
+const char kFooter[] =
+    "Exit status: 0 done; 1 a command failed (an error report, an error status, a canceled "
+    "wait); 2 bad usage; 3 no board answers at the base address (nothing is sent then, except "
+    "by info, which still shows what it read); 4 the library cannot be loaded or an output "
+    "cannot be written; 130 ended by Ctrl-C.\n\n"
+    "The library is axdrv_<generation>, looked for in the lib directory beside the program's "
+    "bin directory and then by the system's loader. --bus, --sim and --trace set TX390_BUS, "
+    "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are.\n\n"
+    "Nothing moves an axis unless a command you give moves it: info only reads, and the board "
+    "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
+    "axis's gain register and restores it.";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"tx390 " AXDRV_VERSION_STRING
+                 ": board information, text commands, an interactive shell and motion "
+                 "recording for the TX-390 motion-control board.",
+                 "tx390"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", "tx390 " AXDRV_VERSION_STRING);
+    app.set_help_all_flag("--help-all", "Print this help with every subcommand's options");
+    app.require_subcommand(1);
+
+    Options options;
+    std::string generation = "c", bus, sim, trace;
+    long base = -1;
+    app.add_option("-g,--generation", generation,
+                   "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
+        ->check(CLI::IsMember({"c", "b", "a"}))
+        ->type_name("G")
+        ->default_str("c");
+    app.add_option("--bus", bus,
+                   "Board behind the ports: hw (the hardware, the library's default), sim (the "
+                   "simulated board) or none (a board that is absent)")
+        ->check(CLI::IsMember({"hw", "sim", "none"}))
+        ->type_name("BUS");
+    app.add_option("--sim", sim,
+                   "The simulated board's scenario, \"key=value;...\" (mode=fast|realtime, "
+                   "axes=N, ref<n>=POS, fault=F, ...; see the README)")
+        ->type_name("SCENARIO");
+    app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)")
+        ->type_name("FILE");
+    app.add_option("--base", base,
+                   "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
+                   "anything else; the library counted the axes at 528 when it loaded")
+        ->check(CLI::Range(0L, 65535L))
+        ->type_name("PORT");
+
+    CLI::App* info = app.add_subcommand(
+        "info", "Show whether a board answers, the base address, the board status byte, the "
+                "error status, the installed axes and per axis the position, position error and "
+                "status word. Reads only; moves nothing.");
+
+    CLI::App* cmd = app.add_subcommand(
+        "cmd", "Run each TEXT through translate (e.g. 1SV80000 1SA800000 1MA20000 1WS 1TP) and "
+               "print each report on a line. A failed command (an error report, an error "
+               "status) is told on stderr and stops the rest unless --keep-going. Also takes "
+               "tx390's VectorA and VectorR (see shell's help). Ctrl-C cancels a running wait "
+               "or edge search.");
+    cmd->add_option("TEXT", options.texts, "Text commands, [axis]MNEMONIC[value]")->required();
+    cmd->add_flag("-k,--keep-going", options.keep_going,
+                  "Run the remaining commands after a failed one");
+
+    std::string shell_help =
+        "Interactive prompt: one text command a line, 'help' lists the generation's commands "
+        "with their meaning and value unit ('help SV': one in full), 'quit' ends. ";
+    shell_help += line_editing_available()
+                      ? "Line editing, history (up arrow) and Tab completion of the mnemonics. "
+                      : "This build reads plain lines (no line editing, history or completion). ";
+    shell_help +=
+        "Ctrl-C cancels a running wait or edge search and brings the prompt back; at the "
+        "prompt it clears the line. With standard input not a terminal it runs a script: one "
+        "command a line, '#' starts a comment, the first failed command ends it (status 1) "
+        "unless --keep-going.";
+    CLI::App* shell = app.add_subcommand("shell", shell_help);
+    shell->add_flag("-k,--keep-going", options.keep_going,
+                    "In a script, run the remaining lines after a failed one");
+
+    CLI::App* record = app.add_subcommand(
+        "record", "Sample AXES every --interval ms (position, position error, status word) and "
+                  "write CSV: time_ms,pos<N>,poserr<N>,status<N> for each axis in the order "
+                  "given, time in ms since the first sample. The --run commands run right after "
+                  "the first sample (their reports are not shown, a failure is told on stderr "
+                  "and ends the recording with status 1; a command that waits, such as 1WS, is "
+                  "recorded from its return on). The recording "
+                  "ends when the axes have settled (two samples in a row at rest, moved at most "
+                  "one count) after the --run commands returned, or when --duration ends; with "
+                  "--duration and no --run it lasts the whole duration. A progress line goes "
+                  "to stderr when that is a terminal. Ctrl-C ends it early (the samples so far "
+                  "are kept, status 130).");
+    record->add_option("AXES", options.axes, "Axes to record, 1 to 4")
+        ->required()
+        ->check(CLI::Range(1, 4));
+    record->add_option("-i,--interval", options.interval_ms, "Sampling interval in ms")
+        ->check(CLI::Range(1, 60000))
+        ->type_name("MS")
+        ->default_str("10");
+    record->add_option("-r,--run", options.run,
+                       "Command to run while recording (repeatable, run in order), e.g. "
+                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 200\"")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("TEXT");
+    record->add_option("-d,--duration", options.duration_ms, "Record for at most MS milliseconds")
+        ->check(CLI::Range(0L, 86400000L))
+        ->type_name("MS");
+    record->add_option("-o,--output", options.output, "CSV file (default: standard output)")
+        ->type_name("FILE");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+
+    options.generation = generation[0];
+    if (!bus.empty()) set_environment("TX390_BUS", bus);
+    if (!sim.empty()) set_environment("TX390_SIM", sim);
+    if (!trace.empty()) set_environment("TX390_TRACE", trace);
+#ifdef _WIN32
+    char bus_value[16] = {};
+    GetEnvironmentVariableA("TX390_BUS", bus_value, sizeof bus_value);
+    options.simulated = std::string(bus_value) == "sim";
+#else
+    options.simulated = environment("TX390_BUS") == "sim";
+#endif
+
+    try {
+        Driver driver(options.generation);
+        if (base >= 0) driver.x().set_base_address(static_cast<int32_t>(base));
+        const std::string base_text = std::to_string(base >= 0 ? base : 528);
+        interrupt::install(driver);
+        if (*info) return run_info(driver, base_text);
+        if (!board_answers(driver)) return no_board(driver, base_text);
+        if (*cmd) return run_cmd(driver, options);
+        if (*shell) return run_shell(driver, options);
+        return run_record(driver, options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tx390: %s\n", e.what());
+        return kExitSystem;
+    }
+}

@@ -1,0 +1,167 @@
+// tx390 cmd and tx390 shell: text commands, one report a line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "command.h"
+#include "interrupt.h"
+#include "line_reader.h"
+#include "session.h"
+
+#include "tx390/axdrv_commands.h"
+
+namespace tx390cli {
+namespace {
+
+// Runs one command: its report on stdout, or what failed on stderr (with where, for a script).
+// Returns whether it succeeded.
+bool run_and_print(const Driver& driver, const std::string& text, const std::string& where) {
+    Outcome outcome;
+    {
+        interrupt::CommandScope scope;
+        outcome = run_command(driver, text);
+    }
+    if (!outcome.failed) {
+        std::printf("%s\n", outcome.report.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    // A report printed before a failure that the error status tells.
+    if (!is_error_report(outcome.report) && !outcome.report.empty())
+        std::printf("%s\n", outcome.report.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), text.c_str(), outcome.why.c_str());
+    std::fflush(stderr);
+    return false;
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void print_help(const Driver& driver, const std::string& topic) {
+    const int generation = driver.generation_number();
+    if (!topic.empty()) {
+        std::string wanted = upper(topic);
+        for (size_t i = 0;; ++i) {
+            const AxdrvCommandInfo* info = axdrv_command_info(generation, i);
+            if (info == nullptr) break;
+            if (wanted != info->mnemonic) continue;
+            std::printf("%s: %s\n  value: %s\n  axis: %s\n  report: %s\n", info->mnemonic,
+                        info->meaning, *info->value != '\0' ? info->value : "none", info->axis,
+                        info->report);
+            return;
+        }
+        std::printf("no command %s in axdrv_%c's table\n", topic.c_str(), driver.generation());
+        return;
+    }
+    std::printf("Commands of axdrv_%c: [axis]MNEMONIC[value], e.g. 1SV80000 (axis 0 or none: "
+                "every axis)\n", driver.generation());
+    for (size_t i = 0;; ++i) {
+        const AxdrvCommandInfo* info = axdrv_command_info(generation, i);
+        if (info == nullptr) break;
+        if (*info->value != '\0')
+            std::printf("  %-4s %s [value: %s]\n", info->mnemonic, info->meaning, info->value);
+        else
+            std::printf("  %-4s %s\n", info->mnemonic, info->meaning);
+    }
+    size_t count = 0;
+    const OwnCommand* own = own_commands(driver.generation(), count);
+    std::printf("tx390's own commands:\n");
+    for (size_t i = 0; i < count; ++i)
+        std::printf("  %s %s\n      %s\n", own[i].name, own[i].arguments, own[i].meaning);
+    std::printf("  help [MNEMONIC]  this list, or one command in full\n"
+                "  quit, exit       end the shell (so does the end of input)\n"
+                "Ctrl-C cancels a running wait or edge search; a second one ends tx390.\n");
+}
+
+std::vector<std::string> completion_words(const Driver& driver) {
+    std::vector<std::string> words;
+    for (size_t i = 0;; ++i) {
+        const AxdrvCommandInfo* info = axdrv_command_info(driver.generation_number(), i);
+        if (info == nullptr) break;
+        words.emplace_back(info->mnemonic);
+    }
+    size_t count = 0;
+    const OwnCommand* own = own_commands(driver.generation(), count);
+    for (size_t i = 0; i < count; ++i) words.emplace_back(own[i].name);
+    for (const char* word : {"help", "quit", "exit"}) words.emplace_back(word);
+    return words;
+}
+
+// The exit status, unless the reports could not all be written (a full disk, a closed pipe).
+int unless_output_failed(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "tx390: cannot write the output\n");
+    return kExitSystem;
+}
+
+}  // namespace
+
+int run_cmd(const Driver& driver, const Options& options) {
+    int status = kExitOk;
+    for (const auto& text : options.texts) {
+        bool ok = run_and_print(driver, text, "");
+        if (interrupt::take()) return unless_output_failed(kExitInterrupted);
+        if (!ok) {
+            status = kExitCommandFailed;
+            if (!options.keep_going) break;
+        }
+    }
+    return unless_output_failed(status);
+}
+
+int run_shell(const Driver& driver, const Options& options) {
+    const bool interactive = isatty(fileno(stdin)) != 0;
+    LineReader reader(interactive && line_editing_available(), completion_words(driver));
+    const std::string prompt = interactive ? std::string("tx390[") + driver.generation() + "]> " : "";
+    if (interactive)
+        std::printf("tx390 shell on axdrv_%c: help lists the commands, quit ends.\n",
+                    driver.generation());
+    int status = kExitOk;
+    bool end_of_input = false;
+    for (long number = 1;; ++number) {
+        std::optional<std::string> line = reader.read(prompt);
+        if (!line) {
+            end_of_input = true;
+            break;
+        }
+        std::string text = strip_comment(*line);
+        if (text.empty()) continue;
+        if (interactive) reader.remember(text);
+        std::string word = text.substr(0, text.find_first_of(" \t"));
+        std::string lowered = word;
+        for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lowered == "quit" || lowered == "exit") break;
+        if (lowered == "help") {
+            size_t rest = text.find_first_not_of(" \t", word.size());
+            print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
+            std::fflush(stdout);
+            continue;
+        }
+        std::string where = interactive ? "" : "line " + std::to_string(number) + ": ";
+        bool ok = run_and_print(driver, text, where);
+        bool interrupted = interrupt::take();
+        if (interactive) continue;  // a person reads each error and goes on
+        if (interrupted) return unless_output_failed(kExitInterrupted);
+        if (!ok) {
+            status = kExitCommandFailed;
+            if (!options.keep_going) break;
+        }
+    }
+    if (!interactive && interrupt::take()) return unless_output_failed(kExitInterrupted);
+    // Ctrl-D leaves the cursor behind the prompt.
+    if (interactive && end_of_input) std::printf("\n");
+    return unless_output_failed(status);
+}
+
+}  // namespace tx390cli
