@@ -24,10 +24,7 @@ using namespace tx390cli;
 // Before the library loads: it reads its configuration from the environment then.
 void set_environment(const char* name, const std::string& value) {
 #ifdef _WIN32
-    // The process environment, which the driver reads, and the C runtime's copy of it, which
-    // the simulated board reads (getenv): _putenv sets both.
-    std::string entry = std::string(name) + "=" + value;
-    _putenv(entry.c_str());
+    // The process environment, which the driver and the simulated board read.
     SetEnvironmentVariableA(name, value.c_str());
 #else
     setenv(name, value.c_str(), 1);

@@ -12,19 +12,36 @@
 #include "scenario.h"
 #include "tx390sim.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 constinit tx390sim::Board g_board;
 bool g_powered = false;
 
+#ifdef _WIN32
+// The process environment, as the driver reads it: the C runtime's copy (getenv) misses what a
+// program set with SetEnvironmentVariable before it loaded the driver.
+std::string g_scenario_text;
+const char* scenario_from_environment() {
+    DWORD size = GetEnvironmentVariableA("TX390_SIM", nullptr, 0);
+    if (size == 0) return nullptr;
+    g_scenario_text.assign(size, '\0');
+    DWORD length = GetEnvironmentVariableA("TX390_SIM", g_scenario_text.data(), size);
+    if (length == 0 || length >= size) return nullptr;
+    g_scenario_text.resize(length);
+    return g_scenario_text.c_str();
+}
+#else
+// Port-driving programs may run setuid: an unprivileged caller must not steer us.
+const char* scenario_from_environment() { return secure_getenv("TX390_SIM"); }
+#endif
+
 void power_up_from_environment() {
     tx390sim::Scenario s;
-#ifdef _WIN32
-    const char* text = std::getenv("TX390_SIM");
-#else
-    // Port-driving programs may run setuid: an unprivileged caller must not steer us.
-    const char* text = secure_getenv("TX390_SIM");
-#endif
+    const char* text = scenario_from_environment();
     // One typo must not turn the rest of the scenario into the defaults (a fast run into a
     // real-time one): the valid entries apply, and each refused one is named once.
     if (text != nullptr) {

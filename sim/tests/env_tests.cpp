@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "host.h"
 #include "tx390sim.h"
 
@@ -76,5 +80,18 @@ TEST(Environment, EachBadEntryIsNamedInTurn) {
     EXPECT_EQ(host.read_word(103) & 0xF, 0b1110);
     expect_silent_from_now_on(host);
 }
+
+#ifdef _WIN32
+// A program may set its environment with SetEnvironmentVariable before the board's first use,
+// which the C runtime's copy (getenv) never sees; the driver reads the process environment, and
+// so must the board.
+TEST(Environment, ProcessEnvironmentSetByTheProgram) {
+    ASSERT_NE(SetEnvironmentVariableA("TX390_SIM", "mode=fast;axes=2"), 0);
+    Host host;
+    EXPECT_EQ(stderr_of_first_use(host), "");
+    EXPECT_EQ(axis_count(host), 2);
+    EXPECT_EQ(tx390sim_ticks_ms(), 1u) << "fast";
+}
+#endif
 
 }  // namespace
