@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tx390::platform {
@@ -82,6 +83,10 @@ bool simulated_backend(Backend& b);
 // that cannot be opened leaves inner as it is; a write that fails stops the trace. Either is
 // said once through os::tell.
 Backend traced_backend(const Backend& inner, const char* path);
+// Appends one comment line to the trace, after the run still being counted (which it ends):
+// text is the line without its line break, starting with '#', at most 4096 bytes. Nothing when
+// no trace is open.
+void trace_comment(const char* text, size_t length);
 // Writes out the trace's pending run and its buffer (a failure surfaces here, too).
 void flush_trace();
 // Makes everything traced so far survive the process being killed, the pending run included
