@@ -119,7 +119,7 @@ void trace_call(const char* name, std::initializer_list<CallArgument> arguments)
     line.write();
 }
 
-void trace_return(const char* name, const CallResult& result) {
+void trace_return(const char* name, CallResult result) {
     Line line;
     line.text("# return ").text(name);
     switch (result.kind) {
@@ -129,13 +129,13 @@ void trace_return(const char* name, const CallResult& result) {
             line.text(" = ").number(result.number);
             break;
         case CallResult::Kind::report:
-            line.text(", report ").quoted(result.report, kReportLook);
+            line.text(", report ").quoted(static_cast<const char*>(result.pointer), kReportLook);
             break;
         case CallResult::Kind::positions:
             line.text(", positions [");
             for (int i = 0; i < result.count; ++i) {
                 if (i > 0) line.text(", ");
-                line.number(result.positions[i]);
+                line.number(static_cast<const int32_t*>(result.pointer)[i]);
             }
             line.text("]");
             break;

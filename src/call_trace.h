@@ -47,18 +47,18 @@ struct CallArgument {
     CallArgument(OutputArgument o) : kind(Kind::output), text(o.name), pointer(o.pointer) {}
 };
 
-// What the return line shows.
+// What the return line shows: 16 bytes, so that it travels in registers and an untraced export
+// keeps it out of memory. Only the fields of its kind are set, the kind itself only when traced.
 struct CallResult {
     enum class Kind : uint8_t { none, number, report, positions };
-    Kind kind = Kind::none;
-    int32_t number = 0;
-    const char* report = nullptr;
-    const int32_t* positions = nullptr;
-    int count = 0;
+    const void* pointer;  // the report, or the positions
+    int32_t number;       // the result
+    Kind kind;
+    uint8_t count;  // of the positions
 };
 
 void trace_call(const char* name, std::initializer_list<CallArgument> arguments);
-void trace_return(const char* name, const CallResult& result);
+void trace_return(const char* name, CallResult result);
 // The library's load step, which is no call of the application: "# load axdrv_<g>".
 void trace_load();
 

@@ -21,31 +21,35 @@ class ExportScope {
 public:
     template <typename... Arguments>
     explicit ExportScope(const char* name, const Arguments&... arguments)
-        : outermost_(platform::lock_exports() == 1), name_(name) {
+        : outermost_(platform::lock_exports() == 1) {
         platform::enter_export();
         if (outermost_) {
             reset_selection_gate();
-            if (platform::g_trace_open) [[unlikely]]
+            // The trace is open from here to the return or never: it opens only in the attach,
+            // which enter_export has finished.
+            if (platform::g_trace_open) [[unlikely]] {
+                trace(name);
                 trace_call(name, {CallArgument(arguments)...});
+            }
         }
     }
 
     // The load step: its exports are nested in it, so that they show under its line and not as
     // calls of the application.
     struct LoadStep {};
-    explicit ExportScope(LoadStep) : outermost_(platform::lock_exports() == 1), name_(nullptr) {
+    explicit ExportScope(LoadStep) : outermost_(platform::lock_exports() == 1) {
         platform::enter_export();
         if (outermost_) reset_selection_gate();
-        if (platform::g_trace_open) [[unlikely]]
+        if (platform::g_trace_open) [[unlikely]] {
+            if (outermost_) trace(nullptr);
             trace_load();
+        }
     }
 
     ~ExportScope() {
-        if (outermost_) {
-            if (platform::g_trace_open) [[unlikely]] {
-                if (name_ != nullptr) trace_return(name_, result_);
-                platform::sync_trace();
-            }
+        if (traced_) [[unlikely]] {
+            if (name_ != nullptr) trace_return(name_, result_);
+            platform::sync_trace();
         }
         platform::unlock_exports();
     }
@@ -62,18 +66,27 @@ public:
     void shows_report(const char* report) {
         if (report == nullptr) return;
         result_.kind = CallResult::Kind::report;
-        result_.report = report;
+        result_.pointer = report;
     }
     // The first count places of the array the export filled.
-    void shows_positions(const int32_t* positions, int count) {
+    void shows_positions(const int32_t* positions, uint8_t count) {
         result_.kind = CallResult::Kind::positions;
-        result_.positions = positions;
+        result_.pointer = positions;
         result_.count = count;
     }
 
 private:
+    // Traced from here on: the return line (unless name is null) and the sync at the return.
+    // Untraced, nothing else of the object is touched but what returns() and shows_*() set.
+    void trace(const char* name) {
+        traced_ = true;
+        name_ = name;
+        result_.kind = CallResult::Kind::none;
+    }
+
     bool outermost_;
-    const char* name_;
+    bool traced_ = false;
+    const char* name_ = nullptr;
     CallResult result_;
 };
 
