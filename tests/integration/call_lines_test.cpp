@@ -3,15 +3,18 @@
 // return line with what it returned when it ends, and nothing else of the kind. Runs in the
 // CTest entry <g>.trace.call_lines, whose process is traced (TX390_TRACE) from its start.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim_fixture.h"
+#include "tx390/axdrv_ext.h"
 
 namespace tx390::itest {
 namespace {
@@ -378,6 +381,42 @@ TEST_F(CallLines, ALongTextIsShownAsFarAsItIsRead) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), "# call translate(\"" + text.substr(0, 255) + "\", report)");
     EXPECT_EQ(lines.back(), expected_return);
+}
+
+// Another thread's call while a wait pauses between its polls stands inside the wait's lines,
+// each return naming its export. The wait ("WC1": an input that nothing sets) ends only at the
+// cancel request, which the other thread raises after its own call.
+TEST_F(CallLines, AnotherThreadsCallStandsInsideAWait) {
+    const auto waiting = [] {
+        for (const std::string& line : trace_lines())
+            if (line == "# call translate(\"WC1\", report)") return true;
+        return false;
+    };
+    std::string wait_report;
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        wait_report = run("WC1");
+        done = true;
+    });
+    while (!waiting()) std::this_thread::yield();
+    const int32_t position = get_pos(2);
+    while (!done) {
+        axdrv_cancel();
+        std::this_thread::yield();
+    }
+    waiter.join();
+
+    std::vector<std::string> story;
+    for (const std::string& line : trace_lines())
+        if (is_story_line(line)) story.push_back(line);
+    const std::vector<std::string> expected = {
+        "# call translate(\"WC1\", report)",
+        "# call get_pos(2)",
+        returned("get_pos", position),
+        report_line("translate", wait_report.c_str()),
+    };
+    ASSERT_GE(story.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(story.end() - 4, story.end()), expected);
 }
 
 }  // namespace
