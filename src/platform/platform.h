@@ -65,7 +65,9 @@ inline void enter_export() {
         complete_attach();
 }
 
-// Installs a backend directly (tests, embedding). The trace is not applied.
+// Installs a backend directly (tests, embedding). The trace is not applied, and a trace still
+// open is closed unless b is the one traced_backend made: the calls on another backend would go
+// into it without their accesses.
 void install_backend(const Backend& b);
 
 // The cancel flag: raised asynchronously (signal handler, another thread), read and cleared by
@@ -87,6 +89,9 @@ Backend traced_backend(const Backend& inner, const char* path);
 // text is the line without its line break, starting with '#', at most 4096 bytes. Nothing when
 // no trace is open.
 void trace_comment(const char* text, size_t length);
+// Closes the trace file, as at exit, unless b is the traced backend; the trace has stopped.
+// Nothing when none is open.
+void end_trace_unless_traced(const Backend& b);
 // Writes out the trace's pending run and its buffer (a failure surfaces here, too).
 void flush_trace();
 // Makes everything traced so far survive the process being killed, the pending run included

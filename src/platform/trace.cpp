@@ -212,6 +212,10 @@ struct CloseAtExit {
 
 }  // namespace
 
+void end_trace_unless_traced(const Backend& b) {
+    if (b.port_in != traced_in) close_trace();
+}
+
 void trace_comment(const char* text, size_t length) {
     write_pending();
     if (length > kMaxComment || !room(length + 1)) return;

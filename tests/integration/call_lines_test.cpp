@@ -46,6 +46,7 @@ std::string returned(const char* name) {
     return std::string("# return ") + name;
 }
 
+// The edge search asks get_RefSignal, an export, for the reference input: a nested call, too.
 // One export as the export tables give it: its name, the bytes its arguments take (4 each, 8
 // for the CommandEntry record), the call line its call below must write, and the call itself,
 // which answers the return line that what the call returned must give.
@@ -182,9 +183,10 @@ const std::vector<ExportCall>& export_calls() {
 #if AXDRV_GENERATION == 3
         {"get_BoardStatus", 0, "# call get_BoardStatus()",
          [] { return returned("get_BoardStatus", get_BoardStatus()); }},
-        {"InitStage", 8, "# call InitStage(1, 3)",
+        // A type without a preset: InitStage runs the export InitAxis, which writes no lines.
+        {"InitStage", 8, "# call InitStage(2, 7)",
          [] {
-             InitStage(1, 3);
+             InitStage(2, 7);
              return returned("InitStage");
          }},
         {"VectorA", 24, "# call VectorA(1, 2, 3000, 4000, 50000, 2000)",
