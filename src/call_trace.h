@@ -47,8 +47,8 @@ struct CallArgument {
     CallArgument(OutputArgument o) : kind(Kind::output), text(o.name), pointer(o.pointer) {}
 };
 
-// What the return line shows: 16 bytes, so that it travels in registers and an untraced export
-// keeps it out of memory. Only the fields of its kind are set, the kind itself only when traced.
+// What the return line shows, in 16 bytes (passed in registers). Only the fields of its kind
+// are set, the kind itself only when traced.
 struct CallResult {
     enum class Kind : uint8_t { none, number, report, positions };
     const void* pointer;  // the report, or the positions

@@ -16,7 +16,7 @@ namespace tx390 {
 // Traced, the outermost export also writes its call line (its name and arguments) when it
 // begins and its return line when it ends: an export with a result hands it back through
 // returns(), one that fills a buffer names it with shows_report() or shows_positions().
-// Untraced, each of the two costs one branch.
+// Untraced, the two cost one branch and two stores.
 class ExportScope {
 public:
     template <typename... Arguments>

@@ -97,10 +97,7 @@ void flush_trace();
 // Makes everything traced so far survive the process being killed, the pending run included
 // where the file is mapped. Run when the outermost export returns.
 void sync_trace();
+// True while a trace is being written: ExportScope's one branch for the call and return lines.
 extern bool g_trace_open;
-inline void export_returned() {
-    if (g_trace_open) [[unlikely]]
-        sync_trace();
-}
 
 }  // namespace tx390::platform
