@@ -389,11 +389,12 @@ TEST_F(CallLines, ALongTextIsShownAsFarAsItIsRead) {
 // each return naming its export. The wait ("WC1": an input that nothing sets) ends only at the
 // cancel request, which the other thread raises after its own call.
 TEST_F(CallLines, AnotherThreadsCallStandsInsideAWait) {
-    const auto waiting = [] {
-        for (const std::string& line : trace_lines())
-            if (line == "# call translate(\"WC1\", report)") return true;
-        return false;
-    };
+    TX390_REQUIRE_FAST_MODE();
+    // The wait has begun once the board's clock moves: in fast mode only the wait's polls read
+    // it. (Where the trace is written at each return, the wait's call line is not in the file
+    // before it returns, so the file cannot tell.)
+    const uint32_t before = tx390sim_now_ms();
+    const auto waiting = [before] { return tx390sim_now_ms() != before; };
     std::string wait_report;
     std::atomic<bool> done{false};
     std::thread waiter([&] {
