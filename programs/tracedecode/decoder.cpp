@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "opcode_names.h"
 #include "qmc_shapes.h"
 
 namespace tracedecode {
@@ -109,6 +110,14 @@ class Decoder {
         end_polls();
         write_lines();
         repeats(a);
+    }
+
+    // A line of the library's story (a call, a return, the load step, a new base address),
+    // passed through where it stands: what came before it is reported first.
+    void story(std::string_view text, long line) {
+        end_polls();
+        write_lines();
+        out_ << line << ": " << text << "\n";
     }
 
     Outcome finish() {
@@ -328,7 +337,7 @@ class Decoder {
     }
 
     std::string command_text() const {
-        std::string s = "command " + std::to_string(s_.op);
+        std::string s = "command " + named_opcode(s_.op);
         if (s_.words == 2)
             s += " value " + std::to_string(static_cast<std::int32_t>(s_.command_value));
         else if (s_.words == 1)
@@ -363,7 +372,7 @@ class Decoder {
             v = static_cast<std::int16_t>(s_.value);
         else
             v = s_.value & 0xFFFF;
-        transaction(s_.start, "read " + std::to_string(s_.op) + " -> " + std::to_string(v));
+        transaction(s_.start, "read " + named_opcode(s_.op) + " -> " + std::to_string(v));
     }
 
     void cut_short() {
@@ -371,7 +380,8 @@ class Decoder {
         const std::string op = std::to_string(s_.op);
         switch (s_.pending) {
             case Pending::data:
-                transaction(s_.start, "command " + op + " cut short after " + n + " data bytes");
+                transaction(s_.start, "command " + named_opcode(s_.op) + " cut short after " + n +
+                                          " data bytes");
                 violation("command " + op + " cut short");
                 break;
             case Pending::checksum:
@@ -379,7 +389,8 @@ class Decoder {
                 violation("checksum of command " + op + " not read");
                 break;
             case Pending::reply:
-                transaction(s_.start, "read " + op + " cut short after " + n + " bytes");
+                transaction(s_.start,
+                            "read " + named_opcode(s_.op) + " cut short after " + n + " bytes");
                 violation("reply to " + op + " not read in full");
                 break;
             case Pending::none:
@@ -395,6 +406,14 @@ class Decoder {
     State s_;
     std::vector<std::string> lines_;
 };
+
+// The comment lines that the library writes to tell what happened; other comments (a file's
+// heading, a note, the blank rest of a mapped window) are left out of the report.
+bool is_story(std::string_view comment) {
+    for (const std::string_view kind : {"# call ", "# return ", "# load ", "# base "})
+        if (comment.starts_with(kind)) return true;
+    return false;
+}
 
 Outcome unreadable(std::string why) {
     Outcome o;
@@ -414,7 +433,11 @@ Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
         std::string_view s = text;
         if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
         const auto first = s.find_first_not_of(" \t");
-        if (first == std::string_view::npos || s[first] == '#') continue;
+        if (first == std::string_view::npos) continue;
+        if (s[first] == '#') {
+            if (is_story(s.substr(first))) d.story(s.substr(first), line);
+            continue;
+        }
         Access a;
         std::string why;
         if (!parse_access(s, a, why))

@@ -1,7 +1,10 @@
 // Bus trace to chip transactions. A trace has one port access per line,
 //   <in|out> <data|command|config|digital> <value>[*N]
 // (value 0..255, the optional *N, also as a separate word, repeats the access N times); blank
-// lines and lines starting with '#' are skipped.
+// lines are skipped, and so are lines starting with '#' except the library's story: the lines
+// "# call ...", "# return ...", "# load ..." and "# base ..." are passed through into the
+// report where they stand, prefixed with their line number; they are neither transactions nor
+// violations.
 #pragma once
 
 #include <istream>

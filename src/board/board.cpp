@@ -30,6 +30,9 @@ constexpr uint8_t pair_mask(int axis) {
 }  // namespace
 
 void initialise_library_state() {
+    // Its exports are the library's own calls: nested in this scope, they are no calls of the
+    // application in the bus trace.
+    const ExportScope scope{ExportScope::LoadStep{}};
     Set_BaseAddress(kDefaultBaseAddress);
     // A count above four is capped: labels, snapshots and the get_pos4 array have four places.
     const auto count = static_cast<uint8_t>(Axis_Installed());
@@ -45,7 +48,7 @@ void library_attach() {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
-    const ExportScope scope;
+    ExportScope scope{__func__, base};
     LibraryState& s = state();
     s.BaseAddress = static_cast<uint16_t>(base);
     s.DataPort = s.BaseAddress;
@@ -57,35 +60,35 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
 }
 
 extern "C" int32_t AXDRV_CALL Axis_Installed() {
-    const ExportScope scope;
+    ExportScope scope{__func__};
     const int32_t count = axis_count(get_qmc(108));
     if (count != 4) set_qmc(56, 4);
-    return count;
+    return scope.returns(count);
 }
 
 extern "C" int32_t AXDRV_CALL Board_Installed() {
-    const ExportScope scope;
+    ExportScope scope{__func__};
     const uint8_t write = entry_opcode(row::DP);
     const uint8_t read = entry_opcode(row::GP);
     if constexpr (kGeneration == Generation::A) {
         // The oldest board test neither saves nor restores the gain register.
         set_qmc(write, kBoardTestValue);
         delay_ms(10);
-        return get_qmc(read) == kBoardTestValue ? 1 : 0;
+        return scope.returns(get_qmc(read) == kBoardTestValue ? 1 : 0);
     } else {
         const int32_t saved = get_qmc(read);
         set_qmc(write, kBoardTestValue);
         delay_ms(10);
-        if (get_qmc(read) != kBoardTestValue) return 0;
+        if (get_qmc(read) != kBoardTestValue) return scope.returns(0);
         set_qmc(write, saved);
-        return 1;
+        return scope.returns(1);
     }
 }
 
 extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
-    const ExportScope scope;
+    ExportScope scope{__func__, setup};
     const LibraryState& s = state();
-    if (!wait_ready()) return -1;
+    if (!wait_ready()) return scope.returns(-1);
     port_out(s.CommandPort, 57);  // host interface reset: no data and no checksum follow
     set_qmc(59, 0);
     set_qmc(102, 255);
@@ -96,11 +99,11 @@ extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
         WorkReport discarded;
         execute_into(0, row::SCH, 0, discarded.text, sizeof discarded.text);
     }
-    return board_status();
+    return scope.returns(board_status());
 }
 
 extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis};
     struct Step {
         uint8_t opcode;
         int32_t value;
@@ -113,7 +116,7 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
 }
 
 extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f4) {
-    const ExportScope scope;
+    ExportScope scope{__func__, f1, f2, f3, f4};
     const int32_t flags[] = {f1, f2, f3, f4};
     uint8_t mask = 0xFF;
     for (int axis = 1; axis <= 4; ++axis) {
@@ -124,12 +127,13 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
 }
 
 extern "C" int32_t AXDRV_CALL autodetect() {
-    const ExportScope scope;
+    ExportScope scope{__func__};
     const auto levels = static_cast<uint8_t>(get_qmc(103));
     for (int axis = 1; axis <= 4; ++axis) {
         const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));
-        if (pair == 1 || pair == 2) return -1;  // the two inputs of an axis disagree
+        // The two inputs of an axis disagree.
+        if (pair == 1 || pair == 2) return scope.returns(-1);
     }
     set_qmc(102, levels);
-    return levels;
+    return scope.returns(levels);
 }

@@ -71,7 +71,7 @@ using namespace tx390;
 // Each row runs as its text command would, so ErrorStatus afterwards is the outcome of the last
 // row ("SV:"); a failing row does not stop the ones after it.
 extern "C" void AXDRV_CALL InitStage(int32_t axis, int32_t stage_type) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, stage_type};
     const auto a = static_cast<uint8_t>(axis);
     select_axis(a);
     const Preset* preset = find_preset(static_cast<uint8_t>(stage_type));

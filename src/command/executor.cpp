@@ -116,6 +116,7 @@ using namespace tx390;
 
 // A null report pointer runs the command and discards the report instead of crashing.
 extern "C" void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* report) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, entry, value, OutputArgument{"report", report}};
+    scope.shows_report(report);
     execute_into(static_cast<uint8_t>(axis), entry, value, report, kReportMax + 1);
 }

@@ -172,7 +172,8 @@ using namespace tx390;
 
 // A null report pointer is allowed: the command still runs and its report is dropped.
 extern "C" void AXDRV_CALL translate(const char* text, char* report) {
-    const ExportScope scope;
+    ExportScope scope{__func__, TextArgument{text}, OutputArgument{"report", report}};
+    scope.shows_report(report);
     if constexpr (kHasErrorStatus) set_error(0);
     const ParsedCommand p = parse_command(text);
     Report out;

@@ -10,11 +10,11 @@ using namespace tx390;
 constexpr const VectorStyle& kStyle = kVelocityOnlyStyle;
 
 extern "C" void AXDRV_CALL VectorA_12(int32_t velocity, int32_t position1, int32_t position2) {
-    const ExportScope scope;
+    ExportScope scope{__func__, velocity, position1, position2};
     vector_absolute(kStyle, 1, 2, position1, position2, velocity, 0);
 }
 
 extern "C" void AXDRV_CALL VectorR_12(int32_t velocity, int32_t distance1, int32_t distance2) {
-    const ExportScope scope;
+    ExportScope scope{__func__, velocity, distance1, distance2};
     vector_relative(kStyle, 1, 2, distance1, distance2, velocity, 0);
 }

@@ -11,14 +11,14 @@ constexpr const VectorStyle& kStyle = kVelocityOnlyStyle;
 
 extern "C" void AXDRV_CALL VectorA(int32_t axis1, int32_t axis2, int32_t position1,
                                    int32_t position2, int32_t velocity) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis1, axis2, position1, position2, velocity};
     vector_absolute(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), position1,
                     position2, velocity, 0);
 }
 
 extern "C" void AXDRV_CALL VectorR(int32_t axis1, int32_t axis2, int32_t distance1,
                                    int32_t distance2, int32_t velocity) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis1, axis2, distance1, distance2, velocity};
     vector_relative(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), distance1,
                     distance2, velocity, 0);
 }

@@ -21,14 +21,14 @@ using namespace tx390;
 
 extern "C" void AXDRV_CALL VectorA(int32_t axis1, int32_t axis2, int32_t position1,
                                    int32_t position2, int32_t velocity, int32_t acceleration) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis1, axis2, position1, position2, velocity, acceleration};
     vector_absolute(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), position1,
                     position2, velocity, acceleration);
 }
 
 extern "C" void AXDRV_CALL VectorR(int32_t axis1, int32_t axis2, int32_t distance1,
                                    int32_t distance2, int32_t velocity, int32_t acceleration) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis1, axis2, distance1, distance2, velocity, acceleration};
     vector_relative(kStyle, static_cast<uint8_t>(axis1), static_cast<uint8_t>(axis2), distance1,
                     distance2, velocity, acceleration);
 }

@@ -16,7 +16,7 @@ using namespace tx390;
 // negative while it is set; a clear flag swaps the two. The search itself (its wait, its stop and
 // its codes) is that of the "FEP:" and "FEN:" rows.
 extern "C" void AXDRV_CALL AutoFindEdge(int32_t axis, int32_t direction) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, direction};
     const bool signal = get_RefSignal(axis) != 0;
     const bool positive = (static_cast<uint8_t>(direction) != 0) != signal;
     WorkReport work;

@@ -175,42 +175,42 @@ int32_t wait_stop(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL MoveA(int32_t axis, int32_t position) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, position};
     move_axes(axis, [&] { return position; });
 }
 
 extern "C" void AXDRV_CALL MoveR(int32_t axis, int32_t distance) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, distance};
     move_axes(axis, [&] { return relative_target(distance); });
 }
 
 extern "C" void AXDRV_CALL MoveA_12(int32_t position1, int32_t position2) {
-    const ExportScope scope;
+    ExportScope scope{__func__, position1, position2};
     move_fixed({position1, position2}, absolute_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveA_123(int32_t position1, int32_t position2, int32_t position3) {
-    const ExportScope scope;
+    ExportScope scope{__func__, position1, position2, position3};
     move_fixed({position1, position2, position3}, absolute_target, kMaskAxes123);
 }
 
 extern "C" void AXDRV_CALL MoveR_12(int32_t distance1, int32_t distance2) {
-    const ExportScope scope;
+    ExportScope scope{__func__, distance1, distance2};
     move_fixed({distance1, distance2}, relative_target, kMaskAxes12);
 }
 
 extern "C" void AXDRV_CALL MoveR_123(int32_t distance1, int32_t distance2, int32_t distance3) {
-    const ExportScope scope;
+    ExportScope scope{__func__, distance1, distance2, distance3};
     move_fixed({distance1, distance2, distance3}, relative_target, kMaskAxes123);
 }
 
 extern "C" int32_t AXDRV_CALL moving(int32_t axis) {
-    const ExportScope scope;
-    return axis_moving(static_cast<uint8_t>(axis)) ? 1 : 0;
+    ExportScope scope{__func__, axis};
+    return scope.returns(axis_moving(static_cast<uint8_t>(axis)) ? 1 : 0);
 }
 
 // No time limit in axdrv_c and axdrv_b: the wait lasts until one of its conditions holds.
 extern "C" int32_t AXDRV_CALL WaitStop(int32_t axis) {
-    const ExportScope scope;
-    return wait_stop(static_cast<uint8_t>(axis));
+    ExportScope scope{__func__, axis};
+    return scope.returns(wait_stop(static_cast<uint8_t>(axis)));
 }

@@ -36,7 +36,7 @@ using namespace tx390;
 
 // Each gain travels as the low 16 bits of its argument; no closing command follows.
 extern "C" void AXDRV_CALL set_pid(int32_t axis, int32_t p, int32_t i, int32_t d) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, p, i, d};
     select_axis(static_cast<uint8_t>(axis));
     set_qmc(entry_opcode(row::DP), p);
     set_qmc(entry_opcode(row::DI), i);
@@ -45,49 +45,49 @@ extern "C" void AXDRV_CALL set_pid(int32_t axis, int32_t p, int32_t i, int32_t d
 }
 
 extern "C" void AXDRV_CALL set_vel(int32_t axis, int32_t velocity) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, velocity};
     run_discarded(static_cast<uint8_t>(axis), row::SV, velocity);
 }
 
 extern "C" void AXDRV_CALL set_acc(int32_t axis, int32_t acceleration) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis, acceleration};
     run_discarded(static_cast<uint8_t>(axis), row::SA, acceleration);
 }
 
 // Mode 2 is "SOP:", every other mode "SOH:"; always on axis 1. The answer is the report's test
 // for "Err".
 extern "C" int32_t AXDRV_CALL set_Amplifier(int32_t mode) {
-    const ExportScope scope;
+    ExportScope scope{__func__, mode};
     const CommandEntry& row = static_cast<uint8_t>(mode) == 2 ? row::SOP : row::SOH;
     WorkReport work;
     execute_into(1, row, 0, work.text, sizeof work.text);
     const std::string_view text(work.text);  // execute_into always terminates it
-    return text.find("Err") != std::string_view::npos ? 1 : 0;
+    return scope.returns(text.find("Err") != std::string_view::npos ? 1 : 0);
 }
 
 // The limit word covers all axes, so no axis is selected.
 extern "C" int32_t AXDRV_CALL get_Limit() {
-    const ExportScope scope;
-    return get_qmc(kReadLimits);
+    ExportScope scope{__func__};
+    return scope.returns(get_qmc(kReadLimits));
 }
 
 // Two limit bits per axis, axis n in bits 2(n-1) and 2(n-1)+1; the shift count is taken modulo
 // 32, so axis 0 shifts by 30 and answers 0.
 extern "C" int32_t AXDRV_CALL get_LimitAxis(int32_t axis) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis};
     const auto word = static_cast<uint32_t>(get_qmc(kReadLimits));
     const uint32_t shift = (2u * (static_cast<uint32_t>(static_cast<uint8_t>(axis)) - 1u)) & 31u;
-    return static_cast<int32_t>((word >> shift) & 3u);
+    return scope.returns(static_cast<int32_t>((word >> shift) & 3u));
 }
 
 extern "C" int32_t AXDRV_CALL get_DIN() {
-    const ExportScope scope;
-    return port_in(state().DigitalPort);
+    ExportScope scope{__func__};
+    return scope.returns(port_in(state().DigitalPort));
 }
 
 // The brake bits keep the state the brake commands gave them; OutputState is left alone.
 extern "C" void AXDRV_CALL set_DOUT(int32_t bits) {
-    const ExportScope scope;
+    ExportScope scope{__func__, bits};
     const LibraryState& s = state();
     port_out(s.DigitalPort,
              static_cast<uint8_t>((static_cast<uint32_t>(bits) & kChannelBits) | s.BrakeBits));

@@ -72,6 +72,7 @@ constinit Backend detail::g_backend = kAbsent;
 constinit std::atomic<bool> g_attach_pending{false};
 
 void install_backend(const Backend& b) {
+    end_trace_unless_traced(b);
     g_cancel.store(0);
     set_backend(b);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace tx390::platform {
@@ -64,7 +65,9 @@ inline void enter_export() {
         complete_attach();
 }
 
-// Installs a backend directly (tests, embedding). The trace is not applied.
+// Installs a backend directly (tests, embedding). The trace is not applied, and a trace still
+// open is closed unless b is the one traced_backend made: the calls on another backend would go
+// into it without their accesses.
 void install_backend(const Backend& b);
 
 // The cancel flag: raised asynchronously (signal handler, another thread), read and cleared by
@@ -82,15 +85,19 @@ bool simulated_backend(Backend& b);
 // that cannot be opened leaves inner as it is; a write that fails stops the trace. Either is
 // said once through os::tell.
 Backend traced_backend(const Backend& inner, const char* path);
+// Appends one comment line to the trace, after the run still being counted (which it ends):
+// text is the line without its line break, starting with '#', at most 4096 bytes. Nothing when
+// no trace is open.
+void trace_comment(const char* text, size_t length);
+// Closes the trace file, as at exit, unless b is the traced backend; the trace has stopped.
+// Nothing when none is open.
+void end_trace_unless_traced(const Backend& b);
 // Writes out the trace's pending run and its buffer (a failure surfaces here, too).
 void flush_trace();
 // Makes everything traced so far survive the process being killed, the pending run included
 // where the file is mapped. Run when the outermost export returns.
 void sync_trace();
+// True while a trace is being written: ExportScope's one branch for the call and return lines.
 extern bool g_trace_open;
-inline void export_returned() {
-    if (g_trace_open) [[unlikely]]
-        sync_trace();
-}
 
 }  // namespace tx390::platform

@@ -39,8 +39,10 @@ constinit char* g_end = nullptr;
 constinit char* g_limit = nullptr;
 constexpr size_t kBlock = 1 << 16;
 constinit char g_block[kBlock]{};
-// Room for the longest line ("out digital 255*<20 digits>\n") and the comment's '#'.
+// Room for the longest access line ("out digital 255*<20 digits>\n") and the comment's '#'.
 constexpr size_t kMaxLine = 48;
+// The longest comment line taken (without its line break); the block buffer holds many.
+constexpr size_t kMaxComment = 4096;
 
 struct Access {
     bool out;
@@ -105,10 +107,12 @@ bool write_block() {
     return n == 0 || std::fwrite(g_begin, 1, n, g_file.stream) == n;
 }
 
-// Room for one more line and the comment's '#' after it; false when the trace has stopped.
-bool room() {
+// Room for one more line of up to `line` bytes and the comment's '#' after it; false when the
+// trace has stopped. A fresh window or an emptied block has room for any line the library
+// writes.
+bool room(size_t line = kMaxLine) {
     if (!g_trace_open) return false;
-    if (static_cast<size_t>(g_limit - g_end) > kMaxLine) return true;
+    if (static_cast<size_t>(g_limit - g_end) > line) return true;
     if (mapped() ? move_window() : write_block()) return true;
     stop_tracing();
     return false;
@@ -207,6 +211,21 @@ struct CloseAtExit {
 } g_close_at_exit;
 
 }  // namespace
+
+void end_trace_unless_traced(const Backend& b) {
+    if (b.port_in != traced_in) close_trace();
+}
+
+void trace_comment(const char* text, size_t length) {
+    write_pending();
+    if (length > kMaxComment || !room(length + 1)) return;
+    // In a window the line break comes last: killed at any store, the file still holds only
+    // whole lines, this one a comment cut short.
+    g_end[length + 1] = '#';
+    std::memcpy(g_end, text, length);
+    g_end[length] = '\n';
+    g_end += length + 1;
+}
 
 void flush_trace() {
     write_pending();

@@ -71,14 +71,14 @@ using namespace tx390;
 
 // The same read is exported under the name of each generation; the export list picks one.
 extern "C" int32_t AXDRV_CALL get_BoardStatus() {
-    const ExportScope scope;
-    return board_status();
+    ExportScope scope{__func__};
+    return scope.returns(board_status());
 }
 extern "C" int32_t AXDRV_CALL StatusBoard() {
-    const ExportScope scope;
-    return board_status();
+    ExportScope scope{__func__};
+    return scope.returns(board_status());
 }
 extern "C" int32_t AXDRV_CALL get_ErrorStatus() {
-    const ExportScope scope;
-    return state().ErrorStatus;
+    ExportScope scope{__func__};
+    return scope.returns(state().ErrorStatus);
 }

@@ -123,16 +123,16 @@ void select_axis_as_exported(uint8_t axis) {
 using namespace tx390;
 
 extern "C" void AXDRV_CALL setQMC(int32_t opcode, int32_t value) {
-    const ExportScope scope;
+    ExportScope scope{__func__, opcode, value};
     set_qmc(static_cast<uint8_t>(opcode), value);
 }
 
 extern "C" int32_t AXDRV_CALL getQMC(int32_t opcode) {
-    const ExportScope scope;
-    return get_qmc(static_cast<uint8_t>(opcode));
+    ExportScope scope{__func__, opcode};
+    return scope.returns(get_qmc(static_cast<uint8_t>(opcode)));
 }
 
 extern "C" void AXDRV_CALL axis_select(int32_t axis) {
-    const ExportScope scope;
+    ExportScope scope{__func__, axis};
     select_axis_as_exported(static_cast<uint8_t>(axis));
 }

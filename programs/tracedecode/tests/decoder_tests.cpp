@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decoder.h"
+#include "opcode_names.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(Decoder, CommandWithPacingAndChecksum) {
         "in command 128\n"
         "in data 212\n"
         "in data 210\n");
-    EXPECT_EQ(body(d), "2: command 17 value 120000 checksum ok [polls 6]\n");
+    EXPECT_EQ(body(d), "2: command 17 (SV: set velocity) value 120000 checksum ok [polls 6]\n");
     EXPECT_EQ(d.outcome.transactions, 1);
     EXPECT_EQ(d.outcome.violations, 0);
     EXPECT_NE(d.text.find("summary: 1 transactions, 0 violations"), std::string::npos);
@@ -60,16 +61,17 @@ TEST(Decoder, ChecksumVerdicts) {
     };
     const Case cases[] = {
         {"out command 16\nout data 255*4\nin data 0\nin data 14\n",
-         "1: command 16 value -1 checksum ok\n"},
+         "1: command 16 (MA: set target position) value -1 checksum ok\n"},
         {"out command 56\nout data 0\nout data 4\nin data 0\nin data 60\n",
-         "1: command 56 value 4 checksum ok\n"},
+         "1: command 56 (SST) value 4 checksum ok\n"},
         // The chip sums only the word it received: 37 + 78, whatever the host meant.
         {"out command 37\nout data 0\nout data 78\nin data 0\nin data 116\n",
-         "1: command 37 value 78 checksum BAD (expected 115 got 116)\n"},
-        {"out command 26\nin data 0\nin data 26\n", "1: command 26 checksum ok\n"},
+         "1: command 37 (DP: set proportional gain) value 78 checksum BAD (expected 115 got "
+         "116)\n"},
+        {"out command 26\nin data 0\nin data 26\n", "1: command 26 (update) checksum ok\n"},
         {"out command 17\nout data 0\nout data 1\nout data 212\nout data 192\n"
          "in data 43\nin data 45\n",
-         "1: command 17 value 120000 checksum BAD (expected 54482 got 11053)\n"},
+         "1: command 17 (SV: set velocity) value 120000 checksum BAD (expected 54482 got 11053)\n"},
     };
     for (const Case& c : cases) {
         const Decoded d = decode(c.trace);
@@ -86,10 +88,10 @@ TEST(Decoder, ReadShapes) {
         "out command 55\nin data 128\nin data 0\nin data 0\nin data 0\n"
         "out command 108\nin data 0x18\nin data 0\n");
     EXPECT_EQ(body(d),
-              "1: read 96 -> -2\n"
-              "4: read 49 -> 65534\n"
-              "7: read 55 -> -2147483648\n"
-              "12: read 108 -> 6144\n");
+              "1: read 96 (TF: position error) -> -2\n"
+              "4: read 49 (TS: status word) -> 65534\n"
+              "7: read 55 (TP: actual position) -> -2147483648\n"
+              "12: read 108 (VE: version word) -> 6144\n");
     EXPECT_EQ(d.outcome.violations, 0);
 }
 
@@ -130,7 +132,7 @@ TEST(Decoder, PollRunsAreSummarised) {
         "in command 0x81*2\n");
     EXPECT_EQ(body(d),
               "1: ready poll x5003: not ready (last 0x01)\n"
-              "4: command 26 checksum ok [polls 2]\n"
+              "4: command 26 (update) checksum ok [polls 2]\n"
               "8: ready poll x2: ready (last 0x81)\n");
     EXPECT_EQ(d.outcome.violations, 0) << "the wait ended ready before the write";
 }
@@ -145,29 +147,29 @@ TEST(Decoder, ProtocolViolations) {
         {"byte written while not ready", "in command 0*5000\nout command 51\n",
          "1: ready poll x5000: not ready (last 0x00)\n"
          "2: VIOLATION: command byte 51 written while not ready\n"
-         "2: command 51 checksum not read\n"
+         "2: command 51 (CLR: clear event bits) checksum not read\n"
          "2: VIOLATION: checksum of command 51 not read\n"},
         {"data byte written while not ready",
          "out command 56\nin command 0\nout data 0\nin command 128\nout data 4\n"
          "in data 0\nin data 60\n",
          "2: ready poll x1: not ready (last 0x00)\n"
          "3: VIOLATION: data byte 0 written while not ready\n"
-         "1: command 56 value 4 checksum ok [polls 1]\n"},
+         "1: command 56 (SST) value 4 checksum ok [polls 1]\n"},
         {"command cut short",
          "out command 17\nout data 0\nout data 1\nout command 26\n"
          "in data 0\nin data 26\n",
-         "1: command 17 cut short after 2 of 4 data bytes\n"
+         "1: command 17 (SV: set velocity) cut short after 2 of 4 data bytes\n"
          "4: VIOLATION: command 17 cut short\n"
-         "4: command 26 checksum ok\n"},
+         "4: command 26 (update) checksum ok\n"},
         {"checksum not read", "out command 51\nout command 1\n",
-         "1: command 51 checksum not read\n"
+         "1: command 51 (CLR: clear event bits) checksum not read\n"
          "2: VIOLATION: checksum of command 51 not read\n"
          "2: select 1\n"},
         {"half a checksum", "out command 51\nin data 0\n",
-         "1: command 51 checksum not read\n"
+         "1: command 51 (CLR: clear event bits) checksum not read\n"
          "2: VIOLATION: checksum of command 51 not read\n"},
         {"reply cut short", "out command 55\nin data 0\nout command 57\n",
-         "1: read 55 cut short after 1 of 4 bytes\n"
+         "1: read 55 (TP: actual position) cut short after 1 of 4 bytes\n"
          "3: VIOLATION: reply to 55 not read in full\n"
          "3: reset (57)\n"},
         {"data written out of step", "out data 7\n",
@@ -176,7 +178,7 @@ TEST(Decoder, ProtocolViolations) {
          "1: VIOLATION: data byte read with nothing pending\n"},
         {"read while a command awaits data", "out command 56\nin data 0\n",
          "2: VIOLATION: data byte read while command 56 awaits data\n"
-         "1: command 56 cut short after 0 of 2 data bytes\n"
+         "1: command 56 (SST) cut short after 0 of 2 data bytes\n"
          "2: VIOLATION: command 56 cut short\n"},
         {"unknown opcode", "out command 200\n",
          "1: unknown opcode 200\n"
@@ -210,16 +212,16 @@ TEST(Decoder, RunsAreReportedOnceWithTheirCount) {
         {"a run that finishes the data and goes on",
          "out command 16\nout data 255*6\nin data 0\nin data 14\n",
          "2: VIOLATION: data byte 255 written out of step (x2)\n"
-         "1: command 16 value -1 checksum ok\n",
+         "1: command 16 (MA: set target position) value -1 checksum ok\n",
          1, 2},
         {"a run that finishes the reply and goes on", "out command 55\nin data 0*6\n",
-         "1: read 55 -> 0\n"
+         "1: read 55 (TP: actual position) -> 0\n"
          "2: VIOLATION: data byte read with nothing pending (x2)\n",
          1, 2},
         {"each command cuts the one before short", "out command 17*3\n",
-         "1: command 17 cut short after 0 of 4 data bytes (x2)\n"
+         "1: command 17 (SV: set velocity) cut short after 0 of 4 data bytes (x2)\n"
          "1: VIOLATION: command 17 cut short (x2)\n"
-         "1: command 17 cut short after 0 of 4 data bytes\n"
+         "1: command 17 (SV: set velocity) cut short after 0 of 4 data bytes\n"
          "1: VIOLATION: command 17 cut short\n",
          3, 3},
         {"the first repeat differs only where it does not show", "out command 200*3\n",
@@ -262,6 +264,160 @@ TEST(Decoder, UnreadableInputNamesTheLine) {
         EXPECT_EQ(d.outcome.input_error.rfind(c.error, 0), 0u)
             << c.trace << " gave: " << d.outcome.input_error;
     }
+}
+
+// The library's story lines are passed through where they stand, other comments are left out,
+// and neither kind is a transaction or a violation.
+TEST(Decoder, StoryLinesArePassedThrough) {
+    const Decoded d = decode(
+        "# tx390 bus trace\n"
+        "# load axdrv_b\n"
+        "# base 528\n"
+        "# call getQMC(49)\n"
+        "in command 128\n"
+        "out command 49\n"
+        "# a note that is not the library's\n"
+        "in command 128\n"
+        "in data 1\n"
+        "in data 1\n"
+        "# return getQMC = 257\n"
+        "# call setQMC(26, 0)\n"
+        "in command 0*2\n"
+        "# return setQMC\n"
+        "#                                            \n");
+    EXPECT_EQ(body(d),
+              "2: # load axdrv_b\n"
+              "3: # base 528\n"
+              "4: # call getQMC(49)\n"
+              "6: read 49 (TS: status word) -> 257 [polls 2]\n"
+              "11: # return getQMC = 257\n"
+              "12: # call setQMC(26, 0)\n"
+              "13: ready poll x2: not ready (last 0x00)\n"
+              "14: # return setQMC\n");
+    EXPECT_EQ(d.outcome.transactions, 1);
+    EXPECT_EQ(d.outcome.violations, 0);
+}
+
+// Every opcode that the command table carries is named by its rows, as the opcode vocabulary
+// lists them by shape.
+TEST(OpcodeNames, EveryOpcodeOfARowIsNamedByItsRows) {
+    struct Case {
+        int opcode;
+        const char* rows;
+    };
+    const Case cases[] = {
+        // two-word commands
+        {16, "MA"},
+        {17, "SV"},
+        {18, "SA"},
+        {19, "SJ"},
+        {20, "SRA"},
+        {22, "SB"},
+        {77, "SAP"},
+        // one-word commands
+        {21, "SMA"},
+        {37, "DP"},
+        {38, "DI"},
+        {39, "DD"},
+        {40, "DL"},
+        {41, "SPE"},
+        {43, "DF"},
+        {47, "SIM"},
+        {50, "RTI"},
+        {56, "SST"},
+        {98, "SMO"},
+        {102, "SLS"},
+        // bare commands
+        {9, "SPT"},
+        {10, "SPV"},
+        {11, "SPS"},
+        {12, "SPG"},
+        {23, "SBT"},
+        {24, "SBP"},
+        {25, "SBN"},
+        {27, "SBA"},
+        {28, "SBC"},
+        {33, "SFP"},
+        {34, "SFV"},
+        {51, "CLR"},
+        {57, "RT"},
+        {59, "SOH"},
+        {60, "SOP"},
+        {63, "DH"},
+        {64, "AF"},
+        {65, "AN"},
+        {66, "MF"},
+        {67, "MN"},
+        {68, "ASF"},
+        {69, "ASN"},
+        {70, "STP"},
+        {71, "SYN"},
+        {92, "SAN"},
+        {93, "SAF"},
+        {100, "SCI"},
+        {101, "SCH"},
+        {109, "SBF"},
+        {112, "LE"},
+        {113, "LD"},
+        // long reads
+        {29, "GPP"},
+        {30, "GPV"},
+        {54, "GIP/TX"},
+        {55, "TP"},
+        {62, "GTI"},
+        {74, "TT"},
+        {75, "TY"},
+        {76, "TL"},
+        {87, "GB"},
+        {88, "GJ"},
+        {89, "GRA"},
+        // word reads
+        {48, "GIR"},
+        {49, "TS"},
+        {73, "GMO"},
+        {79, "GMA"},
+        {80, "GP"},
+        {81, "GI"},
+        {82, "GD"},
+        {83, "GL"},
+        {84, "GF"},
+        {85, "GPE"},
+        {86, "GIM"},
+        {97, "GT"},
+        {103, "GLS"},
+        {108, "VE"},
+        {110, "GOM"},
+        // signed word reads
+        {46, "GSI"},
+        {96, "TF"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = tracedecode::opcode_name(static_cast<std::uint8_t>(c.opcode));
+        const std::string rows = c.rows;
+        EXPECT_TRUE(name == rows || name.rfind(rows + ": ", 0) == 0)
+            << "opcode " << c.opcode << " is named \"" << name << "\", not by " << rows;
+    }
+}
+
+// Opcodes of no row: the two update commands by what they do, the others by number alone.
+TEST(OpcodeNames, OpcodesOfNoRow) {
+    struct Case {
+        int opcode;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {26, "26 (update)"},
+        {91, "91 (update the axes of the mask)"},
+        {5, "5"},
+        {6, "6"},
+        {42, "42"},
+        {58, "58"},
+        {104, "104"},
+        {0, "0"},
+        {200, "200"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tracedecode::named_opcode(static_cast<std::uint8_t>(c.opcode)), c.shown);
 }
 
 // A read error ends the decoding: what was decoded stays written, but no summary claims that

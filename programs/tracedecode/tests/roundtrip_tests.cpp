@@ -105,9 +105,12 @@ TEST(RoundTrip, DriverLikeExchangesDecodeCleanly) {
     ASSERT_TRUE(o.input_ok) << o.input_error;
     EXPECT_EQ(o.violations, 0) << out;
     for (const char* expected :
-         {": reset (57)", ": select 2 [polls 1]", ": command 17 value 120000 checksum ok [polls 6]",
-          ": command 37 value 78 checksum ok [polls 4]", ": command 77 value -5 checksum ok",
-          ": command 26 checksum ok [polls 2]", ": read 55 -> -5 [polls 3]", ": read 96 -> 0",
+         {": reset (57)", ": select 2 [polls 1]",
+          ": command 17 (SV: set velocity) value 120000 checksum ok [polls 6]",
+          ": command 37 (DP: set proportional gain) value 78 checksum ok [polls 4]",
+          ": command 77 (SAP: set actual position) value -5 checksum ok",
+          ": command 26 (update) checksum ok [polls 2]",
+          ": read 55 (TP: actual position) -> -5 [polls 3]", ": read 96 (TF: position error) -> 0",
           ": digital write 193", "summary: 9 transactions, 0 violations"})
         EXPECT_NE(out.find(expected), std::string::npos) << expected << " missing in\n" << out;
 }
@@ -118,7 +121,8 @@ TEST(RoundTrip, FaultsShowInTheDecoding) {
     bad.send(26, 0, 0);
     std::string out;
     decode(bad.text(), out);
-    EXPECT_NE(out.find("command 26 checksum BAD (expected 26 got 65509)"), std::string::npos)
+    EXPECT_NE(out.find("command 26 (update) checksum BAD (expected 26 got 65509)"),
+              std::string::npos)
         << out;
 
     // The ready bit drops in mid-command: the host's blind bytes are flagged.
@@ -130,7 +134,9 @@ TEST(RoundTrip, FaultsShowInTheDecoding) {
     EXPECT_NE(out.find("ready poll x5000: not ready (last 0x00)"), std::string::npos) << out;
     EXPECT_NE(out.find("VIOLATION: data byte 212 written while not ready"), std::string::npos)
         << out;
-    EXPECT_NE(out.find("command 17 value 120000 checksum not read"), std::string::npos) << out;
+    EXPECT_NE(out.find("command 17 (SV: set velocity) value 120000 checksum not read"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

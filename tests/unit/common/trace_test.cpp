@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "library_fixture.h"
 #include "platform/platform.h"
@@ -25,7 +26,7 @@ std::string read_file(const std::string& path) {
 }
 
 class Trace : public LibraryTest {
-protected:
+  protected:
     // A file of this process's own: the three generations' test programs run in parallel.
     Trace()
         : path_(::testing::TempDir() + "tx390-trace-" + std::to_string(getpid()) + "-" +
@@ -106,6 +107,66 @@ TEST_F(Trace, AFileThatCannotBeWrittenIsSaidOnce) {
         EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
         EXPECT_EQ(told.find('\n'), told.size() - 1) << "not one line: " << told;
     }
+}
+
+// A comment line ends the run before it: the accesses after it are another run.
+TEST_F(Trace, ACommentLineEndsTheRunBeforeIt) {
+    bus.expect(Script().ready(3));
+    traced(path_, [] {
+        platform::backend().port_in(kBase + 1);
+        platform::backend().port_in(kBase + 1);
+        const char line[] = "# call get_stat(1)";
+        platform::trace_comment(line, sizeof line - 1);
+        platform::backend().port_in(kBase + 1);
+    });
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(read_file(path_),
+              "# tx390 bus trace\n"
+              "in command 128*2\n"
+              "# call get_stat(1)\n"
+              "in command 128\n");
+}
+
+// An export on a traced bus writes its call line before its accesses and its return line
+// after them.
+TEST_F(Trace, AnExportTellsItsCallAndItsReturn) {
+    struct Case {
+        const char* what;
+        Script script;
+        void (*call)();
+        const char* call_line;
+        const char* return_line;
+    };
+    const Case cases[] = {
+        {"a command", Script().command(26, 0), [] { setQMC(26, 0); }, "# call setQMC(26, 0)",
+         "# return setQMC"},
+        {"a read", Script().read(108, 0x21), [] { EXPECT_EQ(getQMC(108), 0x21); },
+         "# call getQMC(108)", "# return getQMC = 33"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path_.c_str());
+        bus.expect(c.script);
+        traced(path_, c.call);
+        EXPECT_TRUE(bus.finished());
+        std::istringstream lines(read_file(path_));
+        std::vector<std::string> comments;
+        std::string line, last;
+        for (; std::getline(lines, line); last = line)
+            if (line[0] == '#' && line != "# tx390 bus trace") comments.push_back(line);
+        EXPECT_EQ(comments, (std::vector<std::string>{c.call_line, c.return_line}));
+        EXPECT_EQ(last, c.return_line);
+    }
+}
+
+// A backend installed directly closes the trace: calls on it would be written without their
+// accesses.
+TEST_F(Trace, InstallingAnotherBackendEndsTheTrace) {
+    traced(path_, [] {});
+    EXPECT_FALSE(platform::g_trace_open);
+    const char line[] = "# call get_stat(1)";
+    platform::trace_comment(line, sizeof line - 1);
+    EXPECT_EQ(read_file(path_), "# tx390 bus trace\n");
 }
 
 }  // namespace
