@@ -14,6 +14,9 @@ from tx390.plot import RunFormatError, derive_velocity, read_run
 EXAMPLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "examples")
 
 HEADER = "time_ms,pos1,poserr1,status1,pos2,poserr2,status2"
+# The README's recording, committed beside its plot.
+README_RECORDING = os.path.join(os.path.dirname(EXAMPLES), "..", "..", "docs", "images",
+                                "vector_move.csv")
 
 
 def constant_velocity_csv(path, samples=50, interval_ms=10):
@@ -189,6 +192,10 @@ def test_a_recorded_vector_move_plots(board, tmp_path, monkeypatch):
     recorder.write_csv(rows, str(csv_path))
     lines = csv_path.read_text().splitlines()
     assert lines[0] == HEADER
+    with open(README_RECORDING) as committed:
+        assert lines == committed.read().splitlines(), (
+            "docs/images/vector_move.csv is not what the recording gives now: make it and its "
+            "plot again with the command in the README")
     run = read_run(csv_path)
     assert run.time_ms[0] == 0
     assert all(b - a == recorder.INTERVAL_MS for a, b in zip(run.time_ms, run.time_ms[1:]))
