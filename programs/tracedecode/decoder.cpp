@@ -21,6 +21,33 @@ struct Access {
     std::uint64_t repeat = 1;
 };
 
+// The shape of an opcode in the vocabulary the options chose.
+qmc::Shape shape_in(Chip chip, std::uint8_t op) {
+    switch (chip) {
+        case Chip::newer:
+            return qmc::shape_of(qmc::Chip::newer, op);
+        case Chip::older:
+            return qmc::shape_of(qmc::Chip::older, op);
+        case Chip::either:
+            break;
+    }
+    const qmc::Shape newer = qmc::shape_of(qmc::Chip::newer, op);
+    return newer != qmc::Shape::none ? newer : qmc::shape_of(qmc::Chip::older, op);
+}
+
+// Either chip's vocabulary gives each opcode one data length, so "either" decodes both.
+constexpr bool vocabularies_agree_on_lengths() {
+    for (int op = 0; op < 256; ++op) {
+        const qmc::Shape n = qmc::newer_shapes[op];
+        const qmc::Shape o = qmc::older_shapes[op];
+        if (n == qmc::Shape::none || o == qmc::Shape::none) continue;
+        if (qmc::is_command(n) != qmc::is_command(o) || qmc::data_bytes(n) != qmc::data_bytes(o))
+            return false;
+    }
+    return true;
+}
+static_assert(vocabularies_agree_on_lengths());
+
 std::string hex2(unsigned v) {
     static const char digits[] = "0123456789abcdef";
     return std::string("0x") + digits[(v >> 4) & 15] + digits[v & 15];
@@ -98,7 +125,7 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
 
 class Decoder {
   public:
-    Decoder(std::ostream& out, const Options& o) : out_(out), axes_(o.axes) {}
+    Decoder(std::ostream& out, const Options& o) : out_(out), axes_(o.axes), chip_(o.chip) {}
 
     void access(const Access& a, long line) {
         line_ = line;
@@ -274,7 +301,7 @@ class Decoder {
             transaction(line_, "reset (57)");
             return;
         }
-        const qmc::Shape shape = qmc::shape_of(v);
+        const qmc::Shape shape = shape_in(chip_, v);
         s_.op = v;
         s_.start = line_;
         s_.got = 0;
@@ -390,6 +417,7 @@ class Decoder {
 
     std::ostream& out_;
     int axes_;
+    Chip chip_;
     Outcome outcome_;
     long line_ = 0;
     State s_;

@@ -40,9 +40,12 @@ void tell(const char* line);
 
 // A shared library found beside the module that holds this code, or else through the
 // loader's search without the current directory; null when it cannot be loaded (tell() then
-// said why). The library stays loaded for the life of the process.
+// said why). The library stays loaded for the life of the process unless unload_library lets
+// go of it.
 void* load_library_beside_this_one(const char* file_name);
 void* find_symbol(void* library, const char* name);
+// Lets go of a library that load_library_beside_this_one loaded and that turned out unusable.
+void unload_library(void* library);
 
 // The simulated board's file name on this OS.
 extern const char kSimulatorFile[];
