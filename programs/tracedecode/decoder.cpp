@@ -153,7 +153,9 @@ class Decoder {
     }
 
   private:
-    enum class Pending { none, data, checksum, reply };
+    // reset_checksum: after the reset opcode, whose checksum phase the host may still run (the
+    // driver's setQMC of 57 reads two bytes that the chip does not offer).
+    enum class Pending { none, data, checksum, reply, reset_checksum };
 
     // Everything the decoding of an access may change but the counts.
     struct State {
@@ -298,7 +300,7 @@ class Decoder {
             return;
         }
         if (v == qmc::reset_opcode) {
-            transaction(line_, "reset (57)");
+            reset();
             return;
         }
         const qmc::Shape shape = shape_in(chip_, v);
@@ -320,8 +322,25 @@ class Decoder {
         }
     }
 
+    void reset() {
+        transaction(line_, "reset (57)");
+        s_.pending = Pending::reset_checksum;
+        s_.start = line_;
+        s_.got = 0;
+        s_.need = 2;
+    }
+
+    // A read of the checksum that the reset does not offer: the chip delivers nothing, so
+    // whatever the host reads is no reply; the reads end the reset's exchange.
+    void reset_checksum_read() {
+        if (++s_.got < s_.need) return;
+        transaction(s_.start, "reset (57) checksum phase read: nothing offered");
+        s_.pending = Pending::none;
+    }
+
     void data_out(std::uint8_t v) {
         check_ready("data byte " + std::to_string(v) + " written");
+        if (s_.pending == Pending::reset_checksum) s_.pending = Pending::none;
         if (s_.pending != Pending::data) {
             violation("data byte " + std::to_string(v) + " written out of step");
             return;
@@ -339,6 +358,10 @@ class Decoder {
         check_ready("data byte read");
         if (s_.pending == Pending::data) {
             violation("data byte read while command " + std::to_string(s_.op) + " awaits data");
+            return;
+        }
+        if (s_.pending == Pending::reset_checksum) {
+            reset_checksum_read();
             return;
         }
         if (s_.pending == Pending::none) {
@@ -410,6 +433,7 @@ class Decoder {
                 violation("reply to " + op + " not read in full");
                 break;
             case Pending::none:
+            case Pending::reset_checksum:  // the host need not read it
                 break;
         }
         s_.pending = Pending::none;
