@@ -2,6 +2,7 @@
 #include "export_scope.h"
 
 #include "command/entry.h"
+#include "command/table.h"
 #include "generation.h"
 #include "port/ports.h"
 #include "platform/platform.h"
@@ -17,6 +18,9 @@ constexpr std::string_view kNotFound = kGeneration == Generation::A
                                            ? "ERROR in [execute]: Command not found: "
                                            : "ERROR[execute]: Command not found: ";
 
+constexpr uint8_t kDefineHome = opcode_of_row("DH:");
+constexpr uint8_t kTarget = opcode_of_row("MA:");
+
 // Action class: the opcode with value 0 to each addressed axis; "DH:" also zeroes the target.
 void run_action(Command& c) {
     const uint8_t op = entry_opcode(c.entry);
@@ -24,9 +28,9 @@ void run_action(Command& c) {
         set_qmc(op, 0);
         c.report.append_label(i);
         c.report.append_name(c.entry);
-        if (op == 63) {
-            set_qmc(16, 0);
-            set_qmc(26, 0);
+        if (op == kDefineHome) {
+            set_qmc(kTarget, 0);
+            close_single_axis();
         }
     });
 }

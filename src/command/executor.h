@@ -73,10 +73,10 @@ void for_split(const Command& c, Each each, CloseOne close_one, CloseAll close_a
 }
 
 inline void close_single_axis() {
-    set_qmc(26, 0);
+    set_qmc(kUpdateAxis, 0);
 }
 inline void close_all_axes() {
-    set_qmc(91, 15);
+    set_qmc(kUpdateAxes, 15);
 }
 
 template <typename Each>
