@@ -54,7 +54,7 @@ MUTATIONS = [
     ('class 0x01: "SFP:" sends 34', TABLE, [('make_entry(0x0121, "SFP:")', 'make_entry(0x0122, "SFP:")')]),
     ('class 0x02: "GIM:" reads 87', TABLE, [('make_entry(0x0256, "GIM:")', 'make_entry(0x0257, "GIM:")')]),
     ('class 0x0C: "RTI:" sends 51', TABLE, [('make_entry(0x0C32, "RTI:")', 'make_entry(0x0C33, "RTI:")')]),
-    ('class 0x04: "TL:" reads 75', TABLE, [('make_entry(0x044C, "TL:")', 'make_entry(0x044B, "TL:")')]),
+    ('class 0x04: "TL:" reads 74', TABLE, [('make_entry(0x044C, "TL:")', 'make_entry(0x044A, "TL:")')]),
     ('class 0x05: "GPV:" a plain read', TABLE, [('make_entry(0x051E, "GPV:")', 'make_entry(0x021E, "GPV:")')]),
     ('class 0x0E: "SA:" a plain parameter', TABLE, [('make_entry(0x0E12, "SA:")', 'make_entry(0x0C12, "SA:")')]),
     ('class 0x0F: "SRA:" a velocity write', TABLE, [('make_entry(0x0F14, "SRA:")', 'make_entry(0x0E14, "SRA:")')]),
