@@ -12,7 +12,8 @@ namespace tracedecode {
 
 namespace {
 
-enum class Port { data, command, config, digital };
+// other: a port outside the four, which the trace names so and the board does not answer.
+enum class Port { data, command, config, digital, other };
 
 struct Access {
     bool in = false;
@@ -76,7 +77,7 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
     if (words.size() == 4 && words[3].starts_with('*')) {
         // "<value> *N": fold the count into the value word
     } else if (words.size() != 3) {
-        why = "expected '<in|out> <data|command|config|digital> <value>[*N]'";
+        why = "expected '<in|out> <data|command|config|digital|other> <value>[*N]'";
         return false;
     }
     if (words[0] == "in")
@@ -95,6 +96,8 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
         a.port = Port::config;
     else if (words[1] == "digital")
         a.port = Port::digital;
+    else if (words[1] == "other")
+        a.port = Port::other;
     else {
         why = "unknown port '" + std::string(words[1]) + "'";
         return false;
@@ -270,8 +273,11 @@ class Decoder {
     void one(const Access& a) {
         switch (a.port) {
             case Port::config:
-            case Port::digital: {
-                const char* name = a.port == Port::config ? "config" : "digital";
+            case Port::digital:
+            case Port::other: {
+                const char* name = a.port == Port::config    ? "config"
+                                   : a.port == Port::digital ? "digital"
+                                                             : "other port";
                 transaction(line_, std::string(name) + (a.in ? " read " : " write ") +
                                        std::to_string(a.value));
                 return;

@@ -1,5 +1,5 @@
 // Bus trace to chip transactions. A trace has one port access per line,
-//   <in|out> <data|command|config|digital> <value>[*N]
+//   <in|out> <data|command|config|digital|other> <value>[*N]
 // (value 0..255, the optional *N, also as a separate word, repeats the access N times); blank
 // lines and lines starting with '#' are skipped.
 #pragma once

@@ -157,6 +157,7 @@ TEST(Decoder, SelectResetAndRawPorts) {
         "out digital 192\n"
         "in digital 5\n"
         "in config 255\n"
+        "out other 3\n"
         "out command 5\n"
         "in data 0\n"
         "in data 7\n");
@@ -167,7 +168,8 @@ TEST(Decoder, SelectResetAndRawPorts) {
               "6: digital write 192\n"
               "7: digital read 5\n"
               "8: config read 255\n"
-              "9: read 5 -> 7\n");
+              "9: other port write 3\n"
+              "10: read 5 -> 7\n");
     EXPECT_EQ(d.outcome.violations, 0);
     EXPECT_EQ(body(decode("out command 5\n", 8)), "1: select 5\n") << "eight axes";
 }
