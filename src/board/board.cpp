@@ -20,7 +20,6 @@ constexpr int32_t kBoardTestValue = 78;
 // Chip opcodes of the set-up, taken from the rows that carry them.
 constexpr uint8_t kReadVersion = opcode_of_row("VE:");      // 108
 constexpr uint8_t kAxisCount = opcode_of_row("SST:");       // 56
-constexpr uint8_t kInterfaceReset = opcode_of_row("RT: ");  // 57
 constexpr uint8_t kHoldMode = opcode_of_row("SOH:");        // 59
 constexpr uint8_t kLimitLevels = opcode_of_row("SLS:");     // 102
 constexpr uint8_t kReadLimitLevels = opcode_of_row("GLS:"); // 103

@@ -5,6 +5,7 @@
 #include "command/table_full.h"
 #include "generation.h"
 #include "generations/table_a.h"
+#include "port/protocol.h"
 
 namespace tx390 {
 
@@ -56,6 +57,9 @@ consteval uint8_t opcode_of_row(std::string_view name) {
 consteval uint8_t full_table_opcode(std::string_view name) {
     return entry_opcode(kFullCommandTable[row_of(kFullCommandTable, name)]);
 }
+
+// The protocol's own name for the reset is the opcode of its row.
+static_assert(kInterfaceReset == opcode_of_row("RT: "));
 
 // The positions the newest table documents for the rows other code relies on.
 static_assert(row_of(kFullCommandTable, "TP:") == 0 && row_of(kFullCommandTable, "TT:") == 2 &&

@@ -59,6 +59,10 @@ inline constexpr uint8_t kUpdateAxes = 91;
 static_assert(kCommandShapes[kUpdateAxis] == CommandShape::Bare);
 static_assert(kCommandShapes[kUpdateAxes] == CommandShape::OneWord);
 
+// The host interface reset ("RT: "), which offers no checksum: setQMC never sets code 1 for it.
+inline constexpr uint8_t kInterfaceReset = 57;
+static_assert(kCommandShapes[kInterfaceReset] == CommandShape::Bare);
+
 // Opcode plus both halves of the value, modulo 65536, whatever the shape sends.
 constexpr uint16_t expected_checksum(uint8_t opcode, int32_t value) {
     const auto v = static_cast<uint32_t>(value);
