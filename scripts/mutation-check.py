@@ -139,7 +139,8 @@ def copy_tree(source, scratch):
             continue
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         if not os.path.exists(dst) or open(src, "rb").read() != open(dst, "rb").read():
-            shutil.copy2(src, dst)
+            # A fresh time stamp: what was built from the old content must be built again.
+            shutil.copy(src, dst)
 
 
 def changed(text, changes, path):
