@@ -23,7 +23,8 @@ bool resolve(void* lib, const char* name, F& out) {
 // a process meets its own chip. A simulator without that entry point offers its plain ports.
 bool resolve_ports(void* lib, Backend& sim) {
     using DriverBus = int (*)(int, uint8_t (**)(uint16_t), void (**)(uint16_t, uint8_t));
-    const auto driver_bus = reinterpret_cast<DriverBus>(os::find_symbol(lib, "tx390sim_driver_bus"));
+    const auto driver_bus =
+        reinterpret_cast<DriverBus>(os::find_symbol(lib, "tx390sim_driver_bus"));
     if (driver_bus != nullptr &&
         driver_bus(static_cast<int>(kGeneration), &sim.port_in, &sim.port_out) == 0) {
         return true;
