@@ -185,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadScenario{"two_axes", 0, 0, "1TP:0  2TP:0", 0},
         // Eight axes are counted, but only four are used.
         LoadScenario{"eight_axes", -1, 0, "1TP:0  2TP:0  3TP:0  4TP:0", 8}),
-    [](const ::testing::TestParamInfo<LoadScenario>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LoadScenario>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace tx390::itest

@@ -19,13 +19,17 @@ const char* port_name(Port p) {
 
 }  // namespace
 
+// The documented vocabulary of the generation the tests are built for.
+static const documented::Vocabulary& vocabulary() {
+    return documented::vocabulary_of(AXDRV_GEN);
+}
+
 int command_words(int opcode) {
-    return documented::words(documented::command_shape(documented::vocabulary_of(AXDRV_GEN), opcode));
+    return documented::words(documented::command_shape(vocabulary(), opcode));
 }
 
 int reply_words(int opcode) {
-    const documented::Reply r = documented::reply_shape(documented::vocabulary_of(AXDRV_GEN), opcode);
-    return r == documented::Reply::Long ? 2 : 1;
+    return documented::reply_shape(vocabulary(), opcode) == documented::Reply::Long ? 2 : 1;
 }
 
 Script& Script::ready(int count, std::string note) {
