@@ -20,13 +20,22 @@ if(NOT TARGET GTest::gtest_main)
 endif()
 include(GoogleTest)
 
+#
+# A test case that skips itself (GTEST_SKIP) is shown by CTest as skipped, never as passed: its
+# entry carries gtest's skip line as SKIP_REGULAR_EXPRESSION. Under Wine one entry holds every
+# case of the binary, so a skip there would hide the verdicts of the others: it fails the entry
+# instead (a case that cannot run for a build is not compiled or registered for it).
+set(TX390_GTEST_SKIPPED "\\[  SKIPPED \\]")
 function(tx390_add_gtest target)
     cmake_parse_arguments(arg "" "PREFIX" "LABELS" ${ARGN})
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${arg_PREFIX}${target} COMMAND ${target})
-        set_tests_properties(${arg_PREFIX}${target} PROPERTIES LABELS "${arg_LABELS}")
+        set_tests_properties(${arg_PREFIX}${target} PROPERTIES LABELS "${arg_LABELS}"
+                             FAIL_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}")
     else()
         gtest_discover_tests(${target} TEST_PREFIX "${arg_PREFIX}"
-                             PROPERTIES LABELS "${arg_LABELS}" DISCOVERY_TIMEOUT 60)
+                             PROPERTIES LABELS "${arg_LABELS}"
+                                        SKIP_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}"
+                             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

@@ -13,7 +13,8 @@ namespace tracedecode {
 
 namespace {
 
-enum class Port { data, command, config, digital };
+// other: a port outside the four, which the trace names so and the board does not answer.
+enum class Port { data, command, config, digital, other };
 
 struct Access {
     bool in = false;
@@ -21,6 +22,33 @@ struct Access {
     std::uint8_t value = 0;
     std::uint64_t repeat = 1;
 };
+
+// The shape of an opcode in the vocabulary the options chose.
+qmc::Shape shape_in(Chip chip, std::uint8_t op) {
+    switch (chip) {
+        case Chip::newer:
+            return qmc::shape_of(qmc::Chip::newer, op);
+        case Chip::older:
+            return qmc::shape_of(qmc::Chip::older, op);
+        case Chip::either:
+            break;
+    }
+    const qmc::Shape newer = qmc::shape_of(qmc::Chip::newer, op);
+    return newer != qmc::Shape::none ? newer : qmc::shape_of(qmc::Chip::older, op);
+}
+
+// Either chip's vocabulary gives each opcode one data length, so "either" decodes both.
+constexpr bool vocabularies_agree_on_lengths() {
+    for (int op = 0; op < 256; ++op) {
+        const qmc::Shape n = qmc::newer_shapes[op];
+        const qmc::Shape o = qmc::older_shapes[op];
+        if (n == qmc::Shape::none || o == qmc::Shape::none) continue;
+        if (qmc::is_command(n) != qmc::is_command(o) || qmc::data_bytes(n) != qmc::data_bytes(o))
+            return false;
+    }
+    return true;
+}
+static_assert(vocabularies_agree_on_lengths());
 
 std::string hex2(unsigned v) {
     static const char digits[] = "0123456789abcdef";
@@ -50,7 +78,7 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
     if (words.size() == 4 && words[3].starts_with('*')) {
         // "<value> *N": fold the count into the value word
     } else if (words.size() != 3) {
-        why = "expected '<in|out> <data|command|config|digital> <value>[*N]'";
+        why = "expected '<in|out> <data|command|config|digital|other> <value>[*N]'";
         return false;
     }
     if (words[0] == "in")
@@ -69,6 +97,8 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
         a.port = Port::config;
     else if (words[1] == "digital")
         a.port = Port::digital;
+    else if (words[1] == "other")
+        a.port = Port::other;
     else {
         why = "unknown port '" + std::string(words[1]) + "'";
         return false;
@@ -99,7 +129,7 @@ bool parse_access(std::string_view line, Access& a, std::string& why) {
 
 class Decoder {
   public:
-    Decoder(std::ostream& out, const Options& o) : out_(out), axes_(o.axes) {}
+    Decoder(std::ostream& out, const Options& o) : out_(out), axes_(o.axes), chip_(o.chip) {}
 
     void access(const Access& a, long line) {
         line_ = line;
@@ -135,7 +165,9 @@ class Decoder {
     }
 
   private:
-    enum class Pending { none, data, checksum, reply };
+    // reset_checksum: after the reset opcode, whose checksum phase the host may still run (the
+    // driver's setQMC of 57 reads two bytes that the chip does not offer).
+    enum class Pending { none, data, checksum, reply, reset_checksum };
 
     // Everything the decoding of an access may change but the counts.
     struct State {
@@ -250,8 +282,11 @@ class Decoder {
     void one(const Access& a) {
         switch (a.port) {
             case Port::config:
-            case Port::digital: {
-                const char* name = a.port == Port::config ? "config" : "digital";
+            case Port::digital:
+            case Port::other: {
+                const char* name = a.port == Port::config    ? "config"
+                                   : a.port == Port::digital ? "digital"
+                                                             : "other port";
                 transaction(line_, std::string(name) + (a.in ? " read " : " write ") +
                                        std::to_string(a.value));
                 return;
@@ -280,10 +315,10 @@ class Decoder {
             return;
         }
         if (v == qmc::reset_opcode) {
-            transaction(line_, "reset (57)");
+            reset();
             return;
         }
-        const qmc::Shape shape = qmc::shape_of(v);
+        const qmc::Shape shape = shape_in(chip_, v);
         s_.op = v;
         s_.start = line_;
         s_.got = 0;
@@ -302,8 +337,25 @@ class Decoder {
         }
     }
 
+    void reset() {
+        transaction(line_, "reset (57)");
+        s_.pending = Pending::reset_checksum;
+        s_.start = line_;
+        s_.got = 0;
+        s_.need = 2;
+    }
+
+    // A read of the checksum that the reset does not offer: the chip delivers nothing, so
+    // whatever the host reads is no reply; the reads end the reset's exchange.
+    void reset_checksum_read() {
+        if (++s_.got < s_.need) return;
+        transaction(s_.start, "reset (57) checksum phase read: nothing offered");
+        s_.pending = Pending::none;
+    }
+
     void data_out(std::uint8_t v) {
         check_ready("data byte " + std::to_string(v) + " written");
+        if (s_.pending == Pending::reset_checksum) s_.pending = Pending::none;
         if (s_.pending != Pending::data) {
             violation("data byte " + std::to_string(v) + " written out of step");
             return;
@@ -321,6 +373,10 @@ class Decoder {
         check_ready("data byte read");
         if (s_.pending == Pending::data) {
             violation("data byte read while command " + std::to_string(s_.op) + " awaits data");
+            return;
+        }
+        if (s_.pending == Pending::reset_checksum) {
+            reset_checksum_read();
             return;
         }
         if (s_.pending == Pending::none) {
@@ -394,6 +450,7 @@ class Decoder {
                 violation("reply to " + op + " not read in full");
                 break;
             case Pending::none:
+            case Pending::reset_checksum:  // the host need not read it
                 break;
         }
         s_.pending = Pending::none;
@@ -401,6 +458,7 @@ class Decoder {
 
     std::ostream& out_;
     int axes_;
+    Chip chip_;
     Outcome outcome_;
     long line_ = 0;
     State s_;

@@ -1,5 +1,5 @@
 // Bus trace to chip transactions. A trace has one port access per line,
-//   <in|out> <data|command|config|digital> <value>[*N]
+//   <in|out> <data|command|config|digital|other> <value>[*N]
 // (value 0..255, the optional *N, also as a separate word, repeats the access N times); blank
 // lines are skipped, and so are lines starting with '#' except the library's story: the lines
 // "# call ...", "# return ...", "# load ..." and "# base ..." are passed through into the
@@ -13,8 +13,15 @@
 
 namespace tracedecode {
 
+// The chip whose vocabulary decodes the opcodes: the newer one (axdrv_c, axdrv_b), the older
+// one (axdrv_a), or either: an opcode that one chip knows takes that chip's shape (the two never
+// give one opcode different data lengths), and a read both know as a word (46, 96) is shown
+// signed, as the newer chip means it.
+enum class Chip { either, newer, older };
+
 struct Options {
     int axes = 4;  // command-port bytes 1..axes are axis selects
+    Chip chip = Chip::either;
 };
 
 struct Outcome {

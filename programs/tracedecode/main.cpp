@@ -17,10 +17,11 @@ namespace {
 // --help's text on stdout; the short form, after a bad argument, on stderr.
 void help(std::FILE* stream, bool full) {
     std::fprintf(stream,
-                 "usage: tx390-tracedecode [--axes N] [file|-]\n"
-                 "Decodes a bus trace (default: standard input). Exit status: 0 clean, 1 when a\n"
-                 "protocol violation was flagged, 2 when the trace could not be read or the\n"
-                 "report not written.\n");
+                 "usage: tx390-tracedecode [--axes N] [--chip newer|older|either] [file|-]\n"
+                 "Decodes a bus trace (default: standard input) in the opcode vocabulary of the\n"
+                 "newer chip (axdrv_c, axdrv_b), the older one (axdrv_a) or either (default).\n"
+                 "Exit status: 0 clean, 1 when a protocol violation was flagged, 2 when the\n"
+                 "trace could not be read or the report not written.\n");
     if (!full) return;
     std::fprintf(stream,
                  "\n"
@@ -34,6 +35,8 @@ void help(std::FILE* stream, bool full) {
                  "Options:\n"
                  "  --axes N     the board's axis count, 1 to 8 (default 4): higher selects are\n"
                  "               not axes\n"
+                 "  --chip C     the opcode vocabulary: newer (axdrv_c, axdrv_b), older\n"
+                 "               (axdrv_a) or either (default; no opcode's length differs)\n"
                  "  -h, --help   print this help and exit\n"
                  "  --version    print the version and exit\n");
 }
@@ -41,6 +44,19 @@ void help(std::FILE* stream, bool full) {
 int usage() {
     help(stderr, false);
     return 2;
+}
+
+bool chip_option(const char* name, tracedecode::Chip& chip) {
+    if (std::strcmp(name, "newer") == 0) {
+        chip = tracedecode::Chip::newer;
+    } else if (std::strcmp(name, "older") == 0) {
+        chip = tracedecode::Chip::older;
+    } else if (std::strcmp(name, "either") == 0) {
+        chip = tracedecode::Chip::either;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -59,6 +75,11 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.axes = n[0] - '0';
+        } else if (std::strcmp(argv[i], "--chip") == 0 && i + 1 < argc) {
+            if (!chip_option(argv[++i], options.chip)) {
+                std::fprintf(stderr, "tx390-tracedecode: --chip takes newer, older or either\n");
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             help(stdout, true);
             return std::fflush(stdout) == 0 ? 0 : 2;

@@ -26,12 +26,16 @@
  * Command port bytes 1..axis count select an axis (axis 1 is selected at power-up). Any other byte
  * is an opcode. Every command-port byte, select or opcode, abandons a transfer still in progress
  * (data not all sent, reply or checksum not all read): the half-received command is not carried
- * out. Opcode shapes:
+ * out. The board carries one of two chips (see tx390sim_driver_bus and the chip= key). The newer
+ * chip's opcode shapes:
  *   two-word command (4 data bytes): 16 17 18 19 20 22 77
  *   one-word command (2 data bytes): 6 21 37..43 47 50 56 91 98 102 104
  *   bare command (no data): 9..12 23..28 33 34 51 57 59 60 63..71 92 93 100 101 109 112 113
  *   long read (4 reply bytes): 29 30 54 55 62 74 75 76 87 88 89
  *   word read (2 bytes): 5 48 49 73 79..86 97 103 108 110; signed word read (2 bytes): 46 58 96
+ * The older chip's: the same, except that it knows neither 6 nor 77 nor 5 nor 58, takes 61 as a
+ * bare command, reads 90 (the word written with 42) as a word, and reads 46 and 96 as plain
+ * (unsigned) words.
  * A command is carried out when its last data byte arrives (a bare one when its opcode arrives);
  * the chip then offers its 16-bit checksum on the data port, high byte first: opcode + the words
  * it received, modulo 65536 (a one-word command counts only the word it got; a bare command's
@@ -58,7 +62,7 @@
  * and filter words 37..43 and 47. Reads of these registers (74 target, 75 velocity, 76
  * acceleration, 88 jerk, 89 ratio, 87 breakpoint, 79, 80..85 = 37, 38, 39, 40, 43, 41, 86 = 47)
  * return the buffered value, the one last written, so a write reads back at once (42 has no
- * read). Immediate:
+ * read on the newer chip; the older one reads it back with 90). Immediate:
  * 77 set actual position, 102 limit configuration, 56 (read back with 97), 98 (read back with
  * 110), 50, 6, 104, and the bare commands.
  *
@@ -136,6 +140,8 @@
  * Scenario text (TX390_SIM and tx390sim_configure): "key=value;key=value", blanks around keys and
  * values ignored, empty entries allowed. Numbers are decimal or 0x-hex, positions may be negative.
  *   mode=fast|realtime      time source (default realtime)
+ *   chip=newer|older        the chip, whatever driver talks to the board (default: the chip of
+ *                           the driver making each access, see tx390sim_driver_bus)
  *   axes=N                  1..8 (default 4)
  *   base=PORT               0..65535 (default 528)
  *   ref<n>=POS              reference position of axis n (default 1000000)
@@ -193,6 +199,21 @@ TX390SIM_API uint8_t tx390sim_port_in(uint16_t port);
  * @param port  the port number; writes to ports other than base to base + 3 are ignored.
  * @param value the byte. */
 TX390SIM_API void tx390sim_port_out(uint16_t port, uint8_t value);
+/** A simulated port read, as tx390sim_port_in. */
+typedef uint8_t (*tx390sim_port_in_fn)(uint16_t port);
+/** A simulated port write, as tx390sim_port_out. */
+typedef void (*tx390sim_port_out_fn)(uint16_t port, uint8_t value);
+/** The bus as the driver library of one generation reaches it: ports that make the board the
+ * chip that generation was written for, the newer chip for 3 and 2 and the older one for 1,
+ * unless the scenario names a chip (chip=). The plain tx390sim_port_in and tx390sim_port_out are
+ * the newer chip's. The driver asks for its bus when it loads the board, so each library of a
+ * process gets its own chip.
+ * @param generation 3 axdrv_c, 2 axdrv_b, 1 axdrv_a.
+ * @param port_in    receives the generation's port read.
+ * @param port_out   receives the generation's port write.
+ * @return 0, or -1 for another generation or a null pointer. */
+TX390SIM_API int tx390sim_driver_bus(int generation, tx390sim_port_in_fn* port_in,
+                                     tx390sim_port_out_fn* port_out);
 /** Millisecond tick counter (simulated time, wrapping). In fast mode every call advances time by
  * 1 ms and returns the new value.
  * @return simulated time in ms since power-up, modulo 2^32. */

@@ -85,16 +85,49 @@ inline BoardAccess board() {
     return {};
 }
 
+// The bus as a driver written for that chip reaches it.
+template <qmc::Chip C>
+uint8_t port_in_from(uint16_t port) {
+    const BoardAccess b;
+    b->set_bus_chip(C);
+    return b->port_in(port);
+}
+
+template <qmc::Chip C>
+void port_out_from(uint16_t port, uint8_t value) {
+    const BoardAccess b;
+    b->set_bus_chip(C);
+    b->port_out(port, value);
+}
+
 }  // namespace
 
 extern "C" {
 
 uint8_t tx390sim_port_in(uint16_t port) {
-    return board()->port_in(port);
+    return port_in_from<qmc::Chip::newer>(port);
 }
 
 void tx390sim_port_out(uint16_t port, uint8_t value) {
-    board()->port_out(port, value);
+    port_out_from<qmc::Chip::newer>(port, value);
+}
+
+int tx390sim_driver_bus(int generation, tx390sim_port_in_fn* port_in,
+                        tx390sim_port_out_fn* port_out) {
+    if (port_in == nullptr || port_out == nullptr) return -1;
+    switch (generation) {
+        case 1:
+            *port_in = port_in_from<qmc::Chip::older>;
+            *port_out = port_out_from<qmc::Chip::older>;
+            return 0;
+        case 2:
+        case 3:
+            *port_in = port_in_from<qmc::Chip::newer>;
+            *port_out = port_out_from<qmc::Chip::newer>;
+            return 0;
+        default:
+            return -1;
+    }
 }
 
 uint32_t tx390sim_ticks_ms(void) {

@@ -63,6 +63,8 @@ void Board::power_up(const Scenario& s) {
     fast_ = s.fast;
     axes_ = s.axes;
     base_ = s.base;
+    chip_named_ = s.chip_named;
+    named_chip_ = s.chip;
     inputs_ = s.inputs;
     escape_down_ = s.escape_down;
     escape_latched_ = s.escape_down;
@@ -259,7 +261,7 @@ void Board::command_write(std::uint8_t value) {
         selected_ = value - 1;
         return;
     }
-    const qmc::Shape shape = qmc::shape_of(value);
+    const qmc::Shape shape = qmc::shape_of(chip(), value);
     switch (shape) {
         case qmc::Shape::two_word:
         case qmc::Shape::one_word:
@@ -295,7 +297,7 @@ void Board::offer_checksum(std::uint32_t sum) {
 
 void Board::reply(std::uint8_t op) {
     const std::uint32_t v = read_register(op);
-    if (qmc::data_bytes(qmc::shape_of(op)) == 4) {
+    if (qmc::data_bytes(qmc::shape_of(chip(), op)) == 4) {
         out_ = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
                 static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
         out_len_ = 4;
@@ -489,6 +491,8 @@ std::uint32_t Board::read_register(std::uint8_t op) {
             return a.buffered.gains[6];  // 43
         case 85:
             return a.buffered.gains[4];  // 41
+        case 90:
+            return a.buffered.gains[5];  // 42, read back on the older chip only
         case 86:
             return a.buffered.word47;
         case 97:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "profile.h"
+#include "qmc_shapes.h"
 #include "scenario.h"
 
 namespace tx390sim {
@@ -59,7 +60,10 @@ class Board {
     void set_faults(const Faults& f);
     const Faults& faults() const { return faults_; }
 
-    // Bus.
+    // Bus. Each access comes from a driver written for one chip; the board is that chip unless
+    // the scenario named one.
+    void set_bus_chip(qmc::Chip chip) { bus_chip_ = chip; }
+    qmc::Chip chip() const { return chip_named_ ? named_chip_ : bus_chip_; }
     std::uint8_t port_in(std::uint16_t port);
     void port_out(std::uint16_t port, std::uint8_t value);
     std::uint32_t ticks_ms();
@@ -118,6 +122,9 @@ class Board {
     bool fast_ = false;
     int axes_ = 4;
     std::uint16_t base_ = 528;
+    bool chip_named_ = false;
+    qmc::Chip named_chip_ = qmc::Chip::newer;
+    qmc::Chip bus_chip_ = qmc::Chip::newer;
 
     // Host interface state.
     Phase phase_ = Phase::idle;

@@ -137,6 +137,14 @@ bool apply_entry(std::string_view entry, Scenario& s, std::array<bool, max_axes>
             s.fast = false;
         else
             return bad_value();
+    } else if (key == "chip") {
+        if (value == "newer")
+            s.chip = qmc::Chip::newer;
+        else if (value == "older")
+            s.chip = qmc::Chip::older;
+        else
+            return bad_value();
+        s.chip_named = true;
     } else if (key == "axes") {
         if (!parse_int(value, 1, max_axes, n)) return bad_value();
         s.axes = static_cast<int>(n);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qmc_shapes.h"
+
 namespace tx390sim {
 
 inline constexpr int max_axes = 8;
@@ -30,6 +32,10 @@ struct Scenario {
     bool fast = false;
     int axes = 4;
     std::uint16_t base = 528;
+    // chip=newer|older: the chip the board carries whatever driver talks to it; unnamed, the
+    // board is the chip of the driver that makes each access (the newer one for a plain access).
+    bool chip_named = false;
+    qmc::Chip chip = qmc::Chip::newer;
     std::array<std::int32_t, max_axes> ref{};
     std::array<std::int32_t, max_axes> limp{};
     std::array<std::int32_t, max_axes> limn{};

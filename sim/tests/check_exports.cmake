@@ -11,7 +11,7 @@ set(expected
     tx390sim_output_latch tx390sim_config_byte tx390sim_selected_axis tx390sim_set_reference
     tx390sim_set_limits tx390sim_actual_position tx390sim_commanded_position tx390sim_target
     tx390sim_in_motion tx390sim_motor_on tx390sim_now_ms tx390sim_advance_ms
-    tx390sim_sleep_until)
+    tx390sim_sleep_until tx390sim_driver_bus)
 set(found)
 foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")

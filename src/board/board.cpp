@@ -17,6 +17,13 @@ namespace {
 
 constexpr int32_t kBoardTestValue = 78;
 
+// Chip opcodes of the set-up, taken from the rows that carry them.
+constexpr uint8_t kReadVersion = opcode_of_row("VE:");      // 108
+constexpr uint8_t kAxisCount = opcode_of_row("SST:");       // 56
+constexpr uint8_t kHoldMode = opcode_of_row("SOH:");        // 59
+constexpr uint8_t kLimitLevels = opcode_of_row("SLS:");     // 102
+constexpr uint8_t kReadLimitLevels = opcode_of_row("GLS:"); // 103
+
 // Axis count field of the version word (opcode 108): bits 11 to 13 hold the count minus one.
 int32_t axis_count(int32_t version) {
     return ((version & 0x3800) >> 11) + 1;
@@ -61,8 +68,8 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
 
 extern "C" int32_t AXDRV_CALL Axis_Installed() {
     ExportScope scope{__func__};
-    const int32_t count = axis_count(get_qmc(108));
-    if (count != 4) set_qmc(56, 4);
+    const int32_t count = axis_count(get_qmc(kReadVersion));
+    if (count != 4) set_qmc(kAxisCount, 4);
     return scope.returns(count);
 }
 
@@ -89,13 +96,13 @@ extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
     ExportScope scope{__func__, setup};
     const LibraryState& s = state();
     if (!wait_ready()) return scope.returns(-1);
-    port_out(s.CommandPort, 57);  // host interface reset: no data and no checksum follow
-    set_qmc(59, 0);
-    set_qmc(102, 255);
+    port_out(s.CommandPort, kInterfaceReset);  // no data and no checksum follow
+    set_qmc(kHoldMode, 0);
+    set_qmc(kLimitLevels, 255);
     delay_ms(1);
     port_out(s.ConfigPort, static_cast<uint8_t>(setup));
     if constexpr (kGeneration != Generation::A) {
-        if (s.InstalledAxes != 4) set_qmc(56, 4);
+        if (s.InstalledAxes != 4) set_qmc(kAxisCount, 4);
         WorkReport discarded;
         execute_into(0, row::SCH, 0, discarded.text, sizeof discarded.text);
     }
@@ -109,8 +116,10 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
         int32_t value;
     };
     // The axis defaults, in the chip's own units.
-    static constexpr Step kDefaults[] = {{51, 0}, {37, 60}, {17, 120000}, {18, 5000},
-                                         {68, 0}, {26, 0},  {51, 0}};
+    static constexpr Step kDefaults[] = {
+        {opcode_of_row("CLR:"), 0},     {opcode_of_row("DP:"), 60},  {opcode_of_row("SV:"), 120000},
+        {opcode_of_row("SA:"), 5000},   {opcode_of_row("ASF:"), 0},  {kUpdateAxis, 0},
+        {opcode_of_row("CLR:"), 0}};
     select_axis(static_cast<uint8_t>(axis));
     for (const Step& step : kDefaults) set_qmc(step.opcode, step.value);
 }
@@ -123,17 +132,17 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
         if (static_cast<uint8_t>(flags[axis - 1]) != 0)
             mask &= static_cast<uint8_t>(~pair_mask(axis));
     }
-    set_qmc(102, mask);
+    set_qmc(kLimitLevels, mask);
 }
 
 extern "C" int32_t AXDRV_CALL autodetect() {
     ExportScope scope{__func__};
-    const auto levels = static_cast<uint8_t>(get_qmc(103));
+    const auto levels = static_cast<uint8_t>(get_qmc(kReadLimitLevels));
     for (int axis = 1; axis <= 4; ++axis) {
         const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));
         // The two inputs of an axis disagree.
         if (pair == 1 || pair == 2) return scope.returns(-1);
     }
-    set_qmc(102, levels);
+    set_qmc(kLimitLevels, levels);
     return scope.returns(levels);
 }

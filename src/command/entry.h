@@ -37,9 +37,10 @@ constexpr uint8_t entry_opcode(const CommandEntry& e) {
     return static_cast<uint8_t>(e.Code);
 }
 
-// Row index of a name in a table; a name that is not there fails the build where it is asked for.
+// Row index of a name in a table, found when the library is compiled: a name that is not there
+// fails the build where it is asked for, and can never be looked up (or throw) at run time.
 template <std::size_t N>
-constexpr std::size_t row_of(const std::array<CommandEntry, N>& table, std::string_view name) {
+consteval std::size_t row_of(const std::array<CommandEntry, N>& table, std::string_view name) {
     for (std::size_t i = 0; i < N; ++i) {
         if (entry_name(table[i]) == name) return i;
     }

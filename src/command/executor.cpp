@@ -2,6 +2,7 @@
 #include "export_scope.h"
 
 #include "command/entry.h"
+#include "command/table.h"
 #include "generation.h"
 #include "port/ports.h"
 #include "platform/platform.h"
@@ -17,16 +18,19 @@ constexpr std::string_view kNotFound = kGeneration == Generation::A
                                            ? "ERROR in [execute]: Command not found: "
                                            : "ERROR[execute]: Command not found: ";
 
+constexpr uint8_t kDefineHome = opcode_of_row("DH:");
+constexpr uint8_t kTarget = opcode_of_row("MA:");
+
 // Action class: the opcode with value 0 to each addressed axis; "DH:" also zeroes the target.
 void run_action(Command& c) {
     const uint8_t op = entry_opcode(c.entry);
-    for_single_or_all(c, [&](uint8_t i) {
+    for_each_addressed_axis_selected(c, [&](uint8_t i) {
         set_qmc(op, 0);
         c.report.append_label(i);
         c.report.append_name(c.entry);
-        if (op == 63) {
-            set_qmc(16, 0);
-            set_qmc(26, 0);
+        if (op == kDefineHome) {
+            set_qmc(kTarget, 0);
+            close_single_axis();
         }
     });
 }
@@ -34,7 +38,7 @@ void run_action(Command& c) {
 // Read class: the opcode read from each addressed axis and reported.
 void run_read(Command& c) {
     const uint8_t op = entry_opcode(c.entry);
-    for_split(
+    for_each_axis_then_close(
         c,
         [&](uint8_t i) {
             const int32_t v = get_qmc(op);
@@ -48,7 +52,7 @@ void run_read(Command& c) {
 // Parameter class: the opcode with the value to each addressed axis.
 void run_parameter(Command& c) {
     const uint8_t op = entry_opcode(c.entry);
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         set_qmc(op, c.value);
         c.report.append_label(i);
         c.report.append_name(c.entry);
@@ -82,15 +86,15 @@ bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
     if constexpr (kHasErrorStatus) set_error(0);
     c.entry = entry;
     c.value = value;
-    c.a = axis;
+    c.axis = axis;
     c.axis_named = true;
     if constexpr (kAxis255MeansAll) {
         if (axis == kNoAxis) {
-            c.a = 0;
+            c.axis = 0;
             c.axis_named = false;
         }
     }
-    if (c.a > state().InstalledAxes) {
+    if (c.axis > state().InstalledAxes) {
         c.report.set(kWrongAxis);
         return false;
     }

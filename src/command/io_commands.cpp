@@ -19,6 +19,15 @@ constexpr int32_t kTargetReachedPollMs = 45;
 constexpr int32_t kPulseMs = 50;
 constexpr int32_t kInputPollMs = 2;
 
+// The edge search: how far its long move reaches, the pause between its status polls, and the
+// pause before the captured position is read, in each generation's search.
+constexpr int32_t kSearchDistance = 90000000;
+constexpr int32_t kSearchPollMs = 6;
+constexpr int32_t kCaptureSettleMs = 12;
+constexpr int32_t kSearchDistance32f = 10000000;
+constexpr int32_t kSearchPollMs32f = 4;
+constexpr int32_t kCaptureSettleMs32f = 6;
+
 constexpr uint8_t kBrakeMotor1 = 0x40;
 constexpr uint8_t kBrakeMotor2 = 0x80;
 constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kOutputChannels) - 1);
@@ -71,7 +80,7 @@ void wait_canceled(Command& c) {
 bool wait_target_reached(Command& c) {
     bool canceled = false;
     (void)cancel_requested();  // a request from before the wait does not count
-    for_single_or_all_axes(c, [&](uint8_t i) {
+    for_each_addressed_axis(c, [&](uint8_t i) {
         while (!canceled) {
             poll_pause_pump(kTargetReachedPollMs);
             if (cancel_requested()) {
@@ -140,7 +149,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 // (platform::raise_cancel), so platforms without a key state cancel the same way.
 // Each search is one generation's: in the others only a discarded branch of search_edge names it.
 [[maybe_unused]] void find_edge(Command& c, int32_t distance) {
-    const uint8_t a = c.a;
+    const uint8_t a = c.axis;
     if (a == 0) {
         c.report.set("Missing Axis, command canceled");
         set_error(232);
@@ -156,7 +165,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     uint8_t status = 0;
     do {
         if (escape_pressed() != 0) escape = true;
-        poll_pause_ms(6);
+        poll_pause_ms(kSearchPollMs);
         select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
         status = static_cast<uint8_t>(get_qmc(kStatusOpcode));
     } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
@@ -170,7 +179,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         c.report.set("Find Edge canceled");
         set_error(230);
     } else {
-        delay_ms(12);
+        delay_ms(kCaptureSettleMs);
         const int32_t captured = get_qmc(entry_opcode(row::TX));
         run_nested(c, a, row::MA, captured);
         c.report.set("Reference Signal detected");
@@ -179,7 +188,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 
 // The oldest search: no limit test and no codes; an axis out of range is ignored silently.
 [[maybe_unused]] void find_edge_32f(Command& c, int32_t distance) {
-    const uint8_t a = c.a;
+    const uint8_t a = c.axis;
     if (a == 0 || a > state().InstalledAxes) return;
     select_axis(a);
     if (!start_search_move(c, a, distance)) {
@@ -191,7 +200,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     (void)escape_pressed();  // a press from before the search does not count
     do {
         if (escape_pressed() != 0) cancel = true;
-        poll_pause_ms(4);
+        poll_pause_ms(kSearchPollMs32f);
         select_if_needed(a);  // sends nothing unless a call between the polls selected another
     } while ((get_qmc(kStatusOpcode) & kReferenceSeen) == 0 && !cancel);
 
@@ -199,7 +208,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         run_nested(c, a, row::ST, 0);
         c.report.set("Find Edge canceled");
     } else {
-        delay_ms(6);
+        delay_ms(kCaptureSettleMs32f);
         const int32_t captured = get_qmc(entry_opcode(row::TX));
         run_nested(c, a, row::MA, captured);
         c.report.set("Reference signal detected");
@@ -208,9 +217,9 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 
 void search_edge(Command& c, int32_t direction) {
     if constexpr (kEdgeSearchSeesLimits) {
-        find_edge(c, direction * 90000000);
+        find_edge(c, direction * kSearchDistance);
     } else {
-        find_edge_32f(c, direction * 10000000);
+        find_edge_32f(c, direction * kSearchDistance32f);
     }
 }
 
@@ -304,29 +313,29 @@ void find_edge_negative(Command& c) {
 
 // Engaging a brake switches its motor off, so the motor does not work against the brake.
 void brake_on(Command& c) {
-    if (c.a != 1 && c.a != 2) {
+    if (c.axis != 1 && c.axis != 2) {
         c.report.set("Wrong Brake Command");
         return;
     }
     LibraryState& s = state();
-    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits & ~brake_bit(c.a));
+    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits & ~brake_bit(c.axis));
     s.OutputState = static_cast<uint8_t>(s.OutputState & (s.BrakeBits | kChannelBits));
     write_outputs(s.OutputState);
-    select_if_needed(c.a);
+    select_if_needed(c.axis);
     set_qmc(entry_opcode(row::MF), 0);
-    c.report.set(c.a == 1 ? "Brake Motor #1 ON" : "Brake Motor #2 ON");
+    c.report.set(c.axis == 1 ? "Brake Motor #1 ON" : "Brake Motor #2 ON");
 }
 
 void brake_off(Command& c) {
-    if (c.a != 1 && c.a != 2) {
+    if (c.axis != 1 && c.axis != 2) {
         c.report.set("Wrong Brake Command");
         return;
     }
     LibraryState& s = state();
-    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits | brake_bit(c.a));
+    s.BrakeBits = static_cast<uint8_t>(s.BrakeBits | brake_bit(c.axis));
     s.OutputState = static_cast<uint8_t>(s.OutputState | s.BrakeBits);
     write_outputs(s.OutputState);
-    c.report.set(c.a == 1 ? "Brake Motor #1 OFF" : "Brake Motor #2 OFF");
+    c.report.set(c.axis == 1 ? "Brake Motor #1 OFF" : "Brake Motor #2 OFF");
 }
 
 }  // namespace tx390

@@ -34,6 +34,15 @@ constexpr uint8_t kBrakeBit[] = {0, 0x40, 0x80};
 constexpr int32_t kRestartDl = 2000;  // the "DL:" value a restart leaves
 constexpr int32_t kMotorOffPauseMs = 500;
 
+// Half of n rounded to the nearest integer, a half to the even neighbour: 0 for 1, 2 for 3.
+constexpr uint8_t half_to_even(uint8_t n) {
+    const auto half = static_cast<uint8_t>(n / 2);
+    return (n & 1) != 0 && (half & 1) != 0 ? static_cast<uint8_t>(half + 1) : half;
+}
+static_assert(half_to_even(0) == 0 && half_to_even(1) == 0 && half_to_even(2) == 1 &&
+              half_to_even(3) == 2 && half_to_even(4) == 2 && half_to_even(5) == 2 &&
+              half_to_even(7) == 4);
+
 int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
@@ -72,7 +81,7 @@ void restart_axis() {
 void write_fixed(Command& c, bool keep_sign) {
     const uint8_t op = entry_opcode(c.entry);
     const int32_t v = scale_to_fixed(c.value, keep_sign);
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         set_qmc(op, v);
         append_entry(c, i);
     });
@@ -82,16 +91,16 @@ void write_fixed(Command& c, bool keep_sign) {
 // the ratio axes; the one axis for a = 1 or 2; none for any other axis.
 template <typename Each>
 void for_ratio_axes(const Command& c, Each each) {
-    if (c.a == 0) {
-        auto n = static_cast<uint8_t>(round_half_even(state().InstalledAxes * 0.5));
+    if (c.axis == 0) {
+        uint8_t n = half_to_even(state().InstalledAxes);
         if (n > kRatioAxes) n = kRatioAxes;
         for (uint8_t i = 1; i <= n; ++i) {
             select_axis(i);
             each(i);
         }
-    } else if (c.a <= kRatioAxes) {
-        select_if_needed(c.a);
-        each(c.a);
+    } else if (c.axis <= kRatioAxes) {
+        select_if_needed(c.axis);
+        each(c.axis);
     }
 }
 
@@ -99,7 +108,7 @@ void for_ratio_axes(const Command& c, Each each) {
 
 void move(Command& c) {
     const bool relative = entry_opcode(c.entry) == kRelativeMove;
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         // Each axis moves by the value from its own present target.
         const int32_t target = relative ? wrapping_add(c.value, get_qmc(kReadTarget)) : c.value;
         set_qmc(kTarget, target);
@@ -109,7 +118,7 @@ void move(Command& c) {
 }
 
 void go_home(Command& c) {
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         set_qmc(kTarget, 0);
         set_qmc(kClear, 0);
         c.report.append_label(i);
@@ -128,7 +137,7 @@ void stop(Command& c) {
         select_axis(i);
         snapshot[i] = get_qmc(kActualPosition);
     }
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         set_qmc(kTarget, i <= kMaxAxes ? snapshot[i] : get_qmc(kActualPosition));
         append_entry(c, i);
         set_qmc(kClear, 0);
@@ -146,7 +155,7 @@ void set_acceleration(Command& c) {
 
 void increase_velocity(Command& c) {
     const int32_t v = scale_to_fixed(c.value, false);
-    for_split_closing(c, [&](uint8_t i) {
+    for_each_axis_then_update(c, [&](uint8_t i) {
         set_qmc(kVelocity, wrapping_add(get_qmc(kReadVelocity), v));
         append_entry(c, i);
     });
@@ -174,7 +183,7 @@ void read_ratio(Command& c) {
 
 void read_fixed(Command& c) {
     const uint8_t op = entry_opcode(c.entry);
-    for_single_or_all(c, [&](uint8_t i) {
+    for_each_addressed_axis_selected(c, [&](uint8_t i) {
         const int32_t w = get_qmc(op);
         append_entry(c, i);
         c.report.append_number(fixed_to_scale(w));
@@ -184,7 +193,7 @@ void read_fixed(Command& c) {
 void report_velocity(Command& c) {
     // The measurement behind get_v (and behind the oldest generation's TV, which has no get_v);
     // it selects the axis itself when needed.
-    for_single_or_all_axes(c, [&](uint8_t i) {
+    for_each_addressed_axis(c, [&](uint8_t i) {
         const int32_t v = tx390::measured_velocity(i);
         append_entry(c, i);
         c.report.append_number(v);
@@ -192,7 +201,7 @@ void report_velocity(Command& c) {
 }
 
 void motor_on(Command& c) {
-    for_single_or_all_axes(c, [&](uint8_t i) {
+    for_each_addressed_axis(c, [&](uint8_t i) {
         // A motor must not drive against its own engaged brake: release it first.
         if constexpr (kHasBrakes) {
             if ((i == 1 || i == 2) && (state().OutputState & kBrakeBit[i]) == 0) {
@@ -207,7 +216,7 @@ void motor_on(Command& c) {
 }
 
 void stop_keeping_velocity(Command& c) {
-    for_single_or_all(c, [&](uint8_t i) {
+    for_each_addressed_axis_selected(c, [&](uint8_t i) {
         const int32_t saved = get_qmc(kReadVelocity);
         set_qmc(kStopKeepingVelocity, 0);
         close_single_axis();
@@ -219,14 +228,14 @@ void stop_keeping_velocity(Command& c) {
 }
 
 void restart(Command& c) {
-    for_single_or_all(c, [&](uint8_t i) {
+    for_each_addressed_axis_selected(c, [&](uint8_t i) {
         restart_axis();
         append_entry(c, i);
     });
 }
 
 void motor_off_restart(Command& c) {
-    for_single_or_all(c, [&](uint8_t i) {
+    for_each_addressed_axis_selected(c, [&](uint8_t i) {
         set_qmc(kMotorOff, 0);
         // The caller's window keeps working during the pause; the axis is not selected again
         // afterwards, even if a call made meanwhile selected another one.

@@ -31,7 +31,7 @@ void motor_off_restart(Command& c);      // "SIL:"
 
 // The opcode byte a row is dispatched by. Taken from the full table, which has every row, so
 // that the routes read the same in every generation.
-constexpr uint8_t opcode_of(std::string_view name) {
+consteval uint8_t opcode_of(std::string_view name) {
     return entry_opcode(kFullCommandTable[row_of(kFullCommandTable, name)]);
 }
 

@@ -5,6 +5,7 @@
 #include "command/table_full.h"
 #include "generation.h"
 #include "generations/table_a.h"
+#include "port/protocol.h"
 
 namespace tx390 {
 
@@ -19,7 +20,7 @@ constexpr const auto& command_table() {
 inline constexpr const auto& CommandTable = command_table();
 
 namespace row {
-constexpr CommandEntry at(std::string_view name) {
+consteval CommandEntry at(std::string_view name) {
     return CommandTable[row_of(CommandTable, name)];
 }
 inline constexpr CommandEntry TP = at("TP:");
@@ -47,6 +48,18 @@ inline constexpr CommandEntry SOH = at("SOH:");
 inline constexpr CommandEntry FEP = at("FEP:");
 inline constexpr CommandEntry FEN = at("FEN:");
 }  // namespace row
+
+// The opcode byte of a row of this generation's table, and of a row of the full table (for the
+// opcodes that the oldest generation's table lacks a row for, but its code still names).
+consteval uint8_t opcode_of_row(std::string_view name) {
+    return entry_opcode(row::at(name));
+}
+consteval uint8_t full_table_opcode(std::string_view name) {
+    return entry_opcode(kFullCommandTable[row_of(kFullCommandTable, name)]);
+}
+
+// The protocol's own name for the reset is the opcode of its row.
+static_assert(kInterfaceReset == opcode_of_row("RT: "));
 
 // The positions the newest table documents for the rows other code relies on.
 static_assert(row_of(kFullCommandTable, "TP:") == 0 && row_of(kFullCommandTable, "TT:") == 2 &&

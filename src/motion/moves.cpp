@@ -22,7 +22,7 @@ namespace {
 constexpr uint8_t kReadTarget = entry_opcode(row::TT);
 constexpr uint8_t kReadCompared = entry_opcode(row::GPP);
 constexpr uint8_t kReadStatus = entry_opcode(row::at("TS:"));
-constexpr uint8_t kClosing = 91;
+constexpr uint8_t kClosing = kUpdateAxes;
 constexpr int32_t kMaskAxes12 = 3;
 constexpr int32_t kMaskAxes123 = 7;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "command/table.h"
 #include "exports.h"
 #include "generation.h"
 #include "port/ports.h"
@@ -16,11 +17,12 @@ namespace tx390 {
 
 namespace {
 
-constexpr uint8_t kActualPosition = 55;  // "TP:"
-constexpr uint8_t kSetPosition = 77;     // "SAP:"
-constexpr uint8_t kPositionError = 96;   // "TF:"
-constexpr uint8_t kStatusWord = 49;      // "TS:"
-constexpr uint8_t kTimeCounter = 62;     // "GTI:"
+constexpr uint8_t kActualPosition = opcode_of_row("TP:");  // 55
+// The oldest table has no "SAP:" row; its set_pos still sends the opcode (which its chip refuses).
+constexpr uint8_t kSetPosition = full_table_opcode("SAP:");  // 77
+constexpr uint8_t kPositionError = opcode_of_row("TF:");      // 96
+constexpr uint8_t kStatusWord = opcode_of_row("TS:");         // 49
+constexpr uint8_t kTimeCounter = opcode_of_row("GTI:");       // 62
 
 // The chip's time counter runs at 2500 ticks a second.
 constexpr double kVelocityScale = 2500.0;

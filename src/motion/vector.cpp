@@ -25,7 +25,7 @@ namespace tx390 {
 namespace {
 
 constexpr uint8_t kReadTarget = entry_opcode(row::TT);
-constexpr uint8_t kClosing = 91;
+constexpr uint8_t kClosing = kUpdateAxes;
 
 // Sets velocity (and acceleration) of both axes to their shares, loads both targets and starts
 // them with one closing command. d1 and d2 are not both 0.

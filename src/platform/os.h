@@ -42,9 +42,11 @@ void tell(const char* line);
 // A shared library found beside the module that holds this code, or else through the
 // loader's search without the current directory, under the first of file_names that loads;
 // null when none can be loaded (tell() then said why). The library stays loaded for the life of
-// the process.
+// the process unless unload_library lets go of it.
 void* load_library_beside_this_one(std::span<const char* const> file_names);
 void* find_symbol(void* library, const char* name);
+// Lets go of a library that load_library_beside_this_one loaded and that turned out unusable.
+void unload_library(void* library);
 
 // The simulated board's file names on this OS, the preferred one first.
 extern const std::span<const char* const> kSimulatorFiles;

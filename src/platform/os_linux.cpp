@@ -122,6 +122,10 @@ void* find_symbol(void* library, const char* name) {
     return dlsym(library, name);
 }
 
+void unload_library(void* library) {
+    dlclose(library);
+}
+
 bool open_trace_file(const char* path, TraceFile& file) {
     file = TraceFile{};
     const int fd = open(path, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

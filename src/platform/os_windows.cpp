@@ -134,6 +134,10 @@ void* find_symbol(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
+void unload_library(void* library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+
 bool open_trace_file(const char* path, TraceFile& file) {
     file = TraceFile{};
     file.stream = std::fopen(path, "ab");

@@ -3,6 +3,7 @@
 // found beside the driver library or through the loader's usual search.
 #include <string>
 
+#include "generation.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -17,6 +18,31 @@ bool resolve(void* lib, const char* name, F& out) {
     return out != nullptr;
 }
 
+// The board's ports as this generation's chip: the simulated board carries the chip that the
+// driver asking for them was written for (the older chip for axdrv_a), so that every library of
+// a process meets its own chip. A simulator without that entry point offers its plain ports.
+bool resolve_ports(void* lib, Backend& sim) {
+    using DriverBus = int (*)(int, uint8_t (**)(uint16_t), void (**)(uint16_t, uint8_t));
+    const auto driver_bus =
+        reinterpret_cast<DriverBus>(os::find_symbol(lib, "tx390sim_driver_bus"));
+    if (driver_bus != nullptr &&
+        driver_bus(static_cast<int>(kGeneration), &sim.port_in, &sim.port_out) == 0) {
+        return true;
+    }
+    return resolve(lib, "tx390sim_port_in", sim.port_in) &&
+           resolve(lib, "tx390sim_port_out", sim.port_out);
+}
+
+bool resolve_all(void* lib, Backend& sim) {
+    if (!resolve_ports(lib, sim) || !resolve(lib, "tx390sim_ticks_ms", sim.ticks_ms) ||
+        !resolve(lib, "tx390sim_escape", sim.escape_state)) {
+        return false;
+    }
+    // The board knows whether its time is real (and then where its milliseconds begin); in fast
+    // mode its sleep returns at once, so that the run stays the same tick reading for reading.
+    return !os::kWaitsSleep || resolve(lib, "tx390sim_sleep_until", sim.sleep_until);
+}
+
 }  // namespace
 
 bool simulated_backend(Backend& b) {
@@ -24,15 +50,11 @@ bool simulated_backend(Backend& b) {
     if (lib == nullptr) return false;
     // The message pump stays the OS's: an application's windows keep working on the simulator.
     Backend sim = absent_backend();
-    if (!resolve(lib, "tx390sim_port_in", sim.port_in) ||
-        !resolve(lib, "tx390sim_port_out", sim.port_out) ||
-        !resolve(lib, "tx390sim_ticks_ms", sim.ticks_ms) ||
-        !resolve(lib, "tx390sim_escape", sim.escape_state)) {
+    if (!resolve_all(lib, sim)) {
+        // Not a board this library can use: let go of it instead of keeping it loaded for nothing.
+        os::unload_library(lib);
         return false;
     }
-    // The board knows whether its time is real (and then where its milliseconds begin); in fast
-    // mode its sleep returns at once, so that the run stays the same tick reading for reading.
-    if (os::kWaitsSleep && !resolve(lib, "tx390sim_sleep_until", sim.sleep_until)) return false;
     b = sim;
     return true;
 }

@@ -53,7 +53,7 @@ void set_qmc(uint8_t opcode, int32_t value) {
     // The checksum phase runs on every path, also after a refused opcode or a busy chip.
     if (!wait_ready()) return;
     const uint16_t checksum = read_word();
-    if (checksum != expected && opcode != 57) set_error(1);
+    if (checksum != expected && opcode != kInterfaceReset) set_error(1);
 }
 
 int32_t get_qmc(uint8_t opcode) {

@@ -51,6 +51,18 @@ constexpr std::array<ReplyShape, 256> make_reply_shapes() {
 inline constexpr std::array<CommandShape, 256> kCommandShapes = detail::make_command_shapes();
 inline constexpr std::array<ReplyShape, 256> kReplyShapes = detail::make_reply_shapes();
 
+// The two commands that no table row carries: the update of the selected axis (bare) and the
+// update of the axes of a mask (one word). Tied to the shape list, so that neither can be sent
+// in a shape the protocol does not give it.
+inline constexpr uint8_t kUpdateAxis = 26;
+inline constexpr uint8_t kUpdateAxes = 91;
+static_assert(kCommandShapes[kUpdateAxis] == CommandShape::Bare);
+static_assert(kCommandShapes[kUpdateAxes] == CommandShape::OneWord);
+
+// The host interface reset ("RT: "), which offers no checksum: setQMC never sets code 1 for it.
+inline constexpr uint8_t kInterfaceReset = 57;
+static_assert(kCommandShapes[kInterfaceReset] == CommandShape::Bare);
+
 // Opcode plus both halves of the value, modulo 65536, whatever the shape sends.
 constexpr uint16_t expected_checksum(uint8_t opcode, int32_t value) {
     const auto v = static_cast<uint32_t>(value);

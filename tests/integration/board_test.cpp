@@ -144,33 +144,50 @@ constexpr const char* kWrongAxis =
     by_generation("ERROR[EXECUTE]: wrong axis number ", "ERROR[EXECUTE]: wrong axis number ",
                   "ERROR in [EXECUTE]: wrong axis number ");
 
-TEST(LoadTime, AbsentBoardThatIsNeverReadyLeavesOneAxisAndCode12) {
-    TX390_REQUIRE_LOAD_SCENARIO("never_ready");
-#if AXDRV_GENERATION >= 2
-    EXPECT_EQ(get_ErrorStatus(), 12);
-#endif
-    char report[256];
-    execute(2, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
-    EXPECT_STREQ(report, kWrongAxis) << "one axis installed";
+// What the load step left: ErrorStatus (where the generation keeps one; -1 not looked at), the
+// report of "TP:" on an axis argument, and Axis_Installed's answer (0 not asked).
+struct LoadScenario {
+    const char* name;  // the CTest entry <gen>.load.<name> runs the process with its TX390_SIM
+    int error_status;
+    int32_t axis;
+    const char* report;
+    int32_t axis_installed;
+};
+
+void PrintTo(const LoadScenario& s, std::ostream* os) {
+    *os << s.name;
 }
 
-TEST(LoadTime, TwoAxesAreCountedAndTheCountIsCorrected) {
-    TX390_REQUIRE_LOAD_SCENARIO("two_axes");
+class LoadTime : public ::testing::TestWithParam<LoadScenario> {};
+
+TEST_P(LoadTime, LeavesTheBoardAsTheScenarioMadeIt) {
+    const LoadScenario& scenario = GetParam();
+    TX390_REQUIRE_LOAD_SCENARIO(scenario.name);
 #if AXDRV_GENERATION >= 2
-    EXPECT_EQ(get_ErrorStatus(), 0);
+    if (scenario.error_status >= 0) {
+        EXPECT_EQ(get_ErrorStatus(), scenario.error_status);
+    }
 #endif
+    if (scenario.axis_installed != 0) {
+        EXPECT_EQ(Axis_Installed(), scenario.axis_installed);
+    }
     char report[256];
-    execute(0, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
-    EXPECT_STREQ(report, "1TP:0  2TP:0");
+    execute(scenario.axis, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
+    EXPECT_STREQ(report, scenario.report);
 }
 
-TEST(LoadTime, EightAxesAreCappedAtFour) {
-    TX390_REQUIRE_LOAD_SCENARIO("eight_axes");
-    EXPECT_EQ(Axis_Installed(), 8);
-    char report[256];
-    execute(0, CommandEntry{0x0237, 3, {'T', 'P', ':'}}, 0, report);
-    EXPECT_STREQ(report, "1TP:0  2TP:0  3TP:0  4TP:0");
-}
+INSTANTIATE_TEST_SUITE_P(
+    LoadTime, LoadTime,
+    ::testing::Values(
+        // An absent board that is never ready: one axis (the count field of a 0 word) and 12.
+        LoadScenario{"never_ready", 12, 2, kWrongAxis, 0},
+        // Two axes are counted, and the chip's count corrected without an error.
+        LoadScenario{"two_axes", 0, 0, "1TP:0  2TP:0", 0},
+        // Eight axes are counted, but only four are used.
+        LoadScenario{"eight_axes", -1, 0, "1TP:0  2TP:0  3TP:0  4TP:0", 8}),
+    [](const ::testing::TestParamInfo<LoadScenario>& info) {
+        return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace tx390::itest

@@ -154,8 +154,8 @@ TEST_F(WaitCancelOnSim, EscapeOnTheBoardDoesNotEndTheTimedWait) {
 
 class EarlyCancelOnSim : public SimBoard {};
 
-// The search and the wait each drop a request made before they began.
-TEST_F(EarlyCancelOnSim, DoesNotCountForTheNextSearchOrWait) {
+// The search drops a request made before it began.
+TEST_F(EarlyCancelOnSim, DoesNotCountForTheNextSearch) {
     power_up("ref1=5000");
     run("1SV80000");
     run("1SA25000");
@@ -163,12 +163,20 @@ TEST_F(EarlyCancelOnSim, DoesNotCountForTheNextSearchOrWait) {
     EXPECT_EQ(run("1FEP"), by_generation("Reference Signal detected", "Reference Signal detected",
                                          "Reference signal detected"));
     ASSERT_TRUE(settle(1));
+}
 
-    if (kGeneration != 3) return;  // the older WaitStops read no cancel request at all
+// A request made before WaitStop began would end it with 3 (axdrv_c, axdrv_b) or 0 (axdrv_a).
+// axdrv_b's wait ends with 1 at its first poll of a moving axis (its `moving` has the reverse
+// sense); the others wait for the target.
+TEST_F(EarlyCancelOnSim, DoesNotCountForTheNextWaitStop) {
+    run("1SV80000");
+    run("1SA25000");
     MoveA(1, 20000);
     axdrv_cancel();
-    EXPECT_EQ(WaitStop(1), 2) << "waited to the end";
-    EXPECT_EQ(tx390sim_commanded_position(1), 20000);
+    EXPECT_EQ(WaitStop(1), by_generation(2, 1, 1));
+    if (kGeneration != 2) {
+        EXPECT_EQ(tx390sim_commanded_position(1), 20000) << "waited to the end";
+    }
 }
 
 }  // namespace

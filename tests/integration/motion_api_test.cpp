@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -140,7 +141,6 @@ class WaitStopOnSim : public SimBoard, public ::testing::WithParamInterface<Wait
 TEST_P(WaitStopOnSim, Answers) {
     const WaitCase& w = GetParam();
     const int32_t expected = by_generation(w.c, w.b, w.a);
-    if (expected == kNeverReturns) GTEST_SKIP() << "this library's WaitStop never returns here";
     power_up(w.keys);
     fast_axis(1);
     w.start();
@@ -161,16 +161,27 @@ void hold_escape() {
 
 // axdrv_a: 1 after a completed wait, 0 for a wait given up because the positions stopped
 // changing, 2 for an axis out of range; like axdrv_b's, its wait looks at no key.
+const WaitCase kWaitCases[] = {
+    {"MoveEndsAtItsTarget", kSafetyEscape, move_1_to_5000, 1, 2, 1, 1},
+    {"AxisStoppedShortAtALimit", "limp1=3000" + kSafetyEscape, move_1_to_5000, 1, 1,
+     kNeverReturns, 0},
+    {"EscapePressedDuringTheMove", "escape_at=300", move_1_far, 1, 3, 1, 1},
+    {"AtRestAtItsTargetWithEscapeHeld", "", hold_escape, 1, 3, 2, 1},
+    {"AllAxesAtRest", kSafetyEscape, no_move, 0, 2, 2, 1},
+    {"AxisAboveInstalledAxes", "", no_move, 5, -1, -1, 2},
+};
+
+// A case whose wait never returns in this library is not instantiated for it (it would hang).
+std::vector<WaitCase> wait_cases_that_return() {
+    std::vector<WaitCase> cases;
+    for (const WaitCase& w : kWaitCases) {
+        if (by_generation(w.c, w.b, w.a) != kNeverReturns) cases.push_back(w);
+    }
+    return cases;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    MotionApiOnSim, WaitStopOnSim,
-    ::testing::Values(WaitCase{"MoveEndsAtItsTarget", kSafetyEscape, move_1_to_5000, 1, 2, 1, 1},
-                      WaitCase{"AxisStoppedShortAtALimit", "limp1=3000" + kSafetyEscape,
-                               move_1_to_5000, 1, 1, kNeverReturns, 0},
-                      WaitCase{"EscapePressedDuringTheMove", "escape_at=300", move_1_far, 1, 3, 1,
-                               1},
-                      WaitCase{"AtRestAtItsTargetWithEscapeHeld", "", hold_escape, 1, 3, 2, 1},
-                      WaitCase{"AllAxesAtRest", kSafetyEscape, no_move, 0, 2, 2, 1},
-                      WaitCase{"AxisAboveInstalledAxes", "", no_move, 5, -1, -1, 2}),
+    MotionApiOnSim, WaitStopOnSim, ::testing::ValuesIn(wait_cases_that_return()),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- AutoFindEdge ------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
+#include "command/entry.h"
+#include "command/table.h"
 #include "exports.h"
 #include "port/ports.h"
 #include "scripted_bus.h"
@@ -22,6 +25,20 @@ class LibraryTest : public ::testing::Test {
 
     ScriptedBus bus;
 };
+
+// A row of a table by its name, looked up when the test runs (the library's own lookup works only
+// while it is compiled); a name the table lacks fails the test.
+template <std::size_t N>
+CommandEntry row_in(const std::array<CommandEntry, N>& table, std::string_view name) {
+    for (const CommandEntry& e : table) {
+        if (entry_name(e) == name) return e;
+    }
+    ADD_FAILURE() << "no row " << name;
+    return {};
+}
+inline CommandEntry row_named(std::string_view name) {
+    return row_in(CommandTable, name);
+}
 
 // Runs execute and returns its report.
 inline std::string run_execute(int32_t axis, const CommandEntry& entry, int32_t value) {

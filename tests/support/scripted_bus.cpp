@@ -1,9 +1,9 @@
 #include "scripted_bus.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <sstream>
 
+#include "documented_tables.h"
 #include "platform/platform.h"
 
 namespace tx390::test {
@@ -19,18 +19,17 @@ const char* port_name(Port p) {
 
 }  // namespace
 
-static bool listed(int opcode, std::initializer_list<int> opcodes) {
-    return std::find(opcodes.begin(), opcodes.end(), opcode) != opcodes.end();
+// The documented vocabulary of the generation the tests are built for.
+static const documented::Vocabulary& vocabulary() {
+    return documented::vocabulary_of(AXDRV_GEN);
 }
 
 int command_words(int opcode) {
-    if (listed(opcode, {16, 17, 18, 19, 20, 22, 77})) return 2;
-    if (listed(opcode, {6, 21, 37, 38, 39, 40, 41, 42, 43, 47, 50, 56, 91, 98, 102, 104})) return 1;
-    return 0;
+    return documented::words(documented::command_shape(vocabulary(), opcode));
 }
 
 int reply_words(int opcode) {
-    return listed(opcode, {29, 30, 54, 55, 62, 74, 75, 76, 87, 88, 89}) ? 2 : 1;
+    return documented::reply_shape(vocabulary(), opcode) == documented::Reply::Long ? 2 : 1;
 }
 
 Script& Script::ready(int count, std::string note) {

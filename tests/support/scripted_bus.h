@@ -24,8 +24,9 @@ struct Step {
     std::string note;
 };
 
-// Word counts of the chip's command and reply shapes, written down here independently of the
-// library's own tables. Generation-specific tests pass explicit counts where these differ.
+// Word counts of the chip's command and reply shapes of the generation under test, from the
+// documented vocabulary (documented_tables.h), not from the library's own tables. A read of an
+// opcode the generation refuses counts one word.
 int command_words(int opcode);
 int reply_words(int opcode);
 

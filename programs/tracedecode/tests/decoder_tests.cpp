@@ -16,11 +16,13 @@ struct Decoded {
     tracedecode::Outcome outcome;
 };
 
-Decoded decode(const std::string& trace, int axes = 4) {
+Decoded decode(const std::string& trace, int axes = 4,
+               tracedecode::Chip chip = tracedecode::Chip::either) {
     std::istringstream in(trace);
     std::ostringstream out;
     tracedecode::Options o;
     o.axes = axes;
+    o.chip = chip;
     Decoded d;
     d.outcome = tracedecode::decode(in, out, o);
     d.text = out.str();
@@ -95,6 +97,58 @@ TEST(Decoder, ReadShapes) {
     EXPECT_EQ(d.outcome.violations, 0);
 }
 
+// The opcodes in which the two chips differ, in each vocabulary: the older chip's 61 (bare) and
+// 90 (word read), the newer chip's 77 (two words) and 58 (signed word), and 96, a signed word on
+// the newer chip and a plain one on the older.
+TEST(Decoder, EachChipsVocabulary) {
+    using tracedecode::Chip;
+    const std::string older_only =
+        "out command 61\nin data 0\nin data 61\n"
+        "out command 90\nin data 255\nin data 254\n";
+    const std::string newer_only =
+        "out command 77\nout data 0\nout data 0\nout data 0\nout data 5\n"
+        "in data 0\nin data 82\n"
+        "out command 58\nin data 255\nin data 254\n";
+    const std::string word_96 = "out command 96\nin data 255\nin data 254\n";
+    struct Case {
+        Chip chip;
+        const std::string& trace;
+        long long violations;
+        const char* shown;  // a line of the output
+    };
+    const Case cases[] = {
+        {Chip::older, older_only, 0, "4: read 90 -> 65534\n"},
+        {Chip::either, older_only, 0, "1: command 61 checksum ok\n"},
+        // An unknown opcode, and every byte of its exchange out of step.
+        {Chip::newer, older_only, 6, "1: VIOLATION: unknown opcode 61\n"},
+        {Chip::newer, newer_only, 0, "1: command 77 value 5 checksum ok\n"},
+        {Chip::either, newer_only, 0, "8: read 58 -> -2\n"},
+        {Chip::older, newer_only, 10, "1: VIOLATION: unknown opcode 77\n"},
+        {Chip::older, word_96, 0, "1: read 96 -> 65534\n"},
+        {Chip::newer, word_96, 0, "1: read 96 -> -2\n"},
+        {Chip::either, word_96, 0, "1: read 96 -> -2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const Decoded d = decode(c.trace, 4, c.chip);
+        EXPECT_NE(d.text.find(c.shown), std::string::npos) << d.text;
+        EXPECT_EQ(d.outcome.violations, c.violations) << d.text;
+    }
+}
+
+// The driver's setQMC of 57 still runs its checksum phase, which the reset does not offer: the
+// two reads are no violation, and they end the reset's exchange.
+TEST(Decoder, ChecksumPhaseAfterAReset) {
+    const Decoded d = decode(
+        "out command 57\nin command 128\nin data 0\nin data 0\n"
+        "in data 0\n");
+    EXPECT_EQ(body(d),
+              "1: reset (57)\n"
+              "1: reset (57) checksum phase read: nothing offered [polls 1]\n"
+              "5: VIOLATION: data byte read with nothing pending\n");
+    EXPECT_EQ(d.outcome.violations, 1) << "a third read is one too many";
+}
+
 TEST(Decoder, SelectResetAndRawPorts) {
     const Decoded d = decode(
         "# InitBoard-like start\n"
@@ -105,6 +159,7 @@ TEST(Decoder, SelectResetAndRawPorts) {
         "out digital 192\n"
         "in digital 5\n"
         "in config 255\n"
+        "out other 3\n"
         "out command 5\n"
         "in data 0\n"
         "in data 7\n");
@@ -115,7 +170,8 @@ TEST(Decoder, SelectResetAndRawPorts) {
               "6: digital write 192\n"
               "7: digital read 5\n"
               "8: config read 255\n"
-              "9: read 5 -> 7\n");
+              "9: other port write 3\n"
+              "10: read 5 -> 7\n");
     EXPECT_EQ(d.outcome.violations, 0);
     EXPECT_EQ(body(decode("out command 5\n", 8)), "1: select 5\n") << "eight axes";
 }

@@ -27,7 +27,7 @@ class ExecutorA : public LibraryTest {
 
 // A row of the newest generation's table, which axdrv_a's callers may still pass.
 CommandEntry newest_row(std::string_view name) {
-    return kFullCommandTable[row_of(kFullCommandTable, name)];
+    return row_in(kFullCommandTable, name);
 }
 
 TEST_F(ExecutorA, Axis255IsRefusedLikeEveryAxisAboveTheInstalledOnes) {
@@ -77,7 +77,7 @@ TEST_F(ExecutorA, OlderRowsAreCarriedOutByTheGenericClasses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         lib().CurrentAxis = kNoAxis;
-        expect_run(c.axis, row::at(c.row), c.value, c.exchange, c.report);
+        expect_run(c.axis, row_named(c.row), c.value, c.exchange, c.report);
     }
     EXPECT_EQ(lib().OutputState, 0);  // "MN:" released no brake
 

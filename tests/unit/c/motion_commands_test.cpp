@@ -52,7 +52,7 @@ TEST_F(MotionCommands, VelocityAndAccelerationForOneAxisSendTheFixedPointValueAn
     for (const FixedWriteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.axis << c.row << c.value);
         lib().CurrentAxis = kNoAxis;
-        expect_run(c.axis, row::at(c.row), c.value,
+        expect_run(c.axis, row_named(c.row), c.value,
                    Script().select(c.axis).command(c.opcode, c.sent).command(26, 0), c.report);
     }
 }
@@ -158,7 +158,7 @@ TEST_F(MotionCommands, StopTakesEveryAxisPositionBeforeTouchingAny) {
         // For axis 2 alone: all four positions first, then axis 2 stopped at its own.
         Script one = snapshot;
         one.select(2).command(16, 20).command(51).command(26);
-        expect_run(2, row::at(name), 0, one, std::string("  2") + name);
+        expect_run(2, row_named(name), 0, one, std::string("  2") + name);
     }
     // The snapshot leaves axis 4 selected, so axis 4 alone needs no second select.
     Script last = snapshot;

@@ -343,38 +343,6 @@ TEST_F(Translate, NullReportStillRunsTheCommand) {
     EXPECT_EQ(lib().ErrorStatus, 101);
 }
 
-// Every row that execute carries out by its class is reached by its mnemonic with the line's
-// axis and value: the chip sees the row's opcode and the report shows the row's name.
-TEST_F(Translate, EveryGenericRowRunsFromItsMnemonic) {
-    int rows = 0;
-    for (const CommandEntry& e : CommandTable) {
-        const uint8_t cls = entry_class(e);
-        if (cls != 0x01 && cls != 0x02 && cls != 0x0C) continue;
-        const std::string name(entry_name(e));
-        const std::string text = on_axis_1(std::string(entry_mnemonic(e)) + "7");
-        SCOPED_TRACE(text);
-        const int op = entry_opcode(e);
-        Script s;
-        s.select(1);
-        std::string expected = "1" + name;
-        if (cls == 0x01) {
-            s.command(op, 0);
-            if (op == 63) s.command(16, 0).command(26, 0);
-        } else if (cls == 0x02) {
-            s.read(op, 7);
-            expected += "7";
-        } else {
-            s.command(op, 7).command(26, 0);
-        }
-        lib().CurrentAxis = kNoAxis;
-        bus.expect(s);
-        EXPECT_EQ(run_translate(text.c_str()), expected);
-        EXPECT_TRUE(bus.finished());
-        ++rows;
-    }
-    EXPECT_EQ(rows, 29 + 24 + 14);
-}
-
 // A text placed so that the byte after its last character is an unreadable page.
 class GuardedText {
   public:

@@ -85,7 +85,7 @@ TEST_F(Executor, AxisAboveTheInstalledOnesIsRefusedWithoutCodeOrTraffic) {
 TEST_F(Executor, RowsWithoutAHandlerReportCommandNotFound) {
     bus.expect(Script());
     for (const char* name : {"TE:", "TG:", "SL:", "GJ:", "SJ:"}) {
-        EXPECT_EQ(run_execute(1, row::at(name), 5), std::string(kNotFound) + name);
+        EXPECT_EQ(run_execute(1, row_named(name), 5), std::string(kNotFound) + name);
     }
     EXPECT_TRUE(bus.finished());
 }

@@ -61,18 +61,9 @@ TEST_F(Protocol, ChecksumMismatchLeavesCode1ExceptForOpcode57) {
     EXPECT_EQ(get_ErrorStatus(), 0);
 }
 
-TEST_F(Protocol, RefusedOpcodeWritesNothingButStillReadsTheChecksum) {
-    // The checksum bytes decide between codes 11 and 1.
-    bus.expect(Script().ready().ready().in(Port::Data, 0).in(Port::Data, 200));
-    setQMC(200, 0);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 11);
-
-    bus.expect(Script().ready().ready().in(Port::Data, 0).in(Port::Data, 0));
-    setQMC(200, 0);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 1);
-
+// Every opcode of no shape, on a chip that is busy by the checksum phase: code 11 and nothing
+// read.
+TEST_F(Protocol, RefusedOpcodesWriteNothing) {
     for (int op : {0, 5, 7, 8, 13, 14, 15, 255}) {
         SCOPED_TRACE(op);
         bus.expect(Script().ready().not_ready(kReadyPollLimit));
@@ -82,29 +73,72 @@ TEST_F(Protocol, RefusedOpcodeWritesNothingButStillReadsTheChecksum) {
     }
 }
 
-TEST_F(Protocol, BusyChipBeforeTheOpcodeGivesCode12AndMayEndAs1) {
-    bus.expect(Script().not_ready(kReadyPollLimit).not_ready(kReadyPollLimit));
-    setQMC(17, 1);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 12);
+// One exchange that goes wrong, the call that meets it, and what it leaves: the result (of a
+// read) and ErrorStatus.
+struct ProtocolFault {
+    const char* what;
+    Script exchange;
+    bool read;  // getQMC (opcode), else setQMC (opcode, value)
+    int opcode;
+    int32_t value;
+    int32_t result;
+    uint8_t code;
+};
 
-    // Ready again by the checksum phase: the checksum read cannot match a command never sent.
-    bus.expect(Script().not_ready(kReadyPollLimit).ready().in(Port::Data, 0).in(Port::Data, 0));
-    setQMC(17, 1);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 1);
-}
-
-TEST_F(Protocol, BusyChipInsideATransferGivesCode10AndTheTransferGoesOn) {
-    Script s;
-    s.ready().out(Port::Command, 56);
-    s.not_ready(kReadyPollLimit).out(Port::Data, 0);
-    s.ready().out(Port::Data, 4);
-    s.ready().in(Port::Data, 0).in(Port::Data, 60);
-    bus.expect(s);
-    setQMC(56, 4);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 10);
+TEST_F(Protocol, EachFaultOfAnExchangeLeavesItsCode) {
+    const Script busy = Script().not_ready(kReadyPollLimit);
+    const ProtocolFault faults[] = {
+        // The checksum bytes decide between codes 11 and 1.
+        {"refused opcode, the checksum read matches its sum",
+         Script().ready().ready().in(Port::Data, 0).in(Port::Data, 200), false, 200, 0, 0, 11},
+        {"refused opcode, the checksum read does not match",
+         Script().ready().ready().in(Port::Data, 0).in(Port::Data, 0), false, 200, 0, 0, 1},
+        {"busy before the opcode and in the checksum phase",
+         Script(busy).not_ready(kReadyPollLimit), false, 17, 1, 0, 12},
+        // Ready again by the checksum phase: the checksum read cannot match a command never sent.
+        {"busy before the opcode, ready for the checksum",
+         Script(busy).ready().in(Port::Data, 0).in(Port::Data, 0), false, 17, 1, 0, 1},
+        // The transfer goes on byte by byte.
+        {"busy inside a transfer",
+         Script()
+             .ready()
+             .out(Port::Command, 56)
+             .append(busy)
+             .out(Port::Data, 0)
+             .ready()
+             .out(Port::Data, 4)
+             .ready()
+             .in(Port::Data, 0)
+             .in(Port::Data, 60),
+         false, 56, 4, 0, 10},
+        {"a read of an opcode of no reply shape writes nothing", Script().ready(), true, 37, 0, 0,
+         13},
+        {"a read of a busy chip", busy, true, 55, 0, 0, 0},
+        // A read paces by word, not by byte: the two bytes of a word come back to back.
+        {"busy before a reply word",
+         Script()
+             .ready()
+             .out(Port::Command, 55)
+             .append(busy)
+             .in(Port::Data, 0)
+             .in(Port::Data, 0)
+             .ready()
+             .in(Port::Data, 0)
+             .in(Port::Data, 9),
+         true, 55, 0, 9, 10},
+    };
+    for (const ProtocolFault& f : faults) {
+        SCOPED_TRACE(f.what);
+        lib().ErrorStatus = 0;
+        bus.expect(f.exchange);
+        if (f.read) {
+            EXPECT_EQ(getQMC(f.opcode), f.result);
+        } else {
+            setQMC(f.opcode, f.value);
+        }
+        EXPECT_TRUE(bus.finished());
+        EXPECT_EQ(get_ErrorStatus(), f.code);
+    }
 }
 
 struct ReadCase {
@@ -134,35 +168,6 @@ TEST_F(Protocol, ReplyShapesFormTheirResults) {
         EXPECT_TRUE(bus.finished());
         EXPECT_EQ(get_ErrorStatus(), 0);
     }
-}
-
-TEST_F(Protocol, UnreadableOpcodeGivesCode13WithoutWriting) {
-    bus.expect(Script().ready());
-    EXPECT_EQ(getQMC(37), 0);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 13);
-}
-
-TEST_F(Protocol, ReadOfABusyChipReturns0WithoutACode) {
-    bus.expect(Script().not_ready(kReadyPollLimit));
-    EXPECT_EQ(getQMC(55), 0);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 0);
-}
-
-TEST_F(Protocol, ReadPacesByWordNotByByte) {
-    bus.expect(Script()
-                   .ready()
-                   .out(Port::Command, 55)
-                   .not_ready(kReadyPollLimit)
-                   .in(Port::Data, 0)
-                   .in(Port::Data, 0)
-                   .ready()
-                   .in(Port::Data, 0)
-                   .in(Port::Data, 9));
-    EXPECT_EQ(getQMC(55), 9);
-    EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 10);
 }
 
 TEST_F(Protocol, AxisSelectWritesTheAxisAndCachesIt) {
