@@ -36,6 +36,7 @@ constexpr OpcodeName kNames[] = {
     {47, "SIM", ""},
     {50, "RTI", ""},
     {56, "SST", ""},
+    {42, "DV", ""},  // axdrv_a's row; the older chip reads it back with 90
     {91, "", "update the axes of the mask"},
     {98, "SMO", ""},
     {102, "SLS", "set limit configuration"},
@@ -56,6 +57,7 @@ constexpr OpcodeName kNames[] = {
     {57, "RT", "reset the host interface"},
     {59, "SOH", "amplifier mode"},
     {60, "SOP", "amplifier mode"},
+    {61, "SOT", ""},  // axdrv_a's row, a bare command of the older chip
     {63, "DH", "define home"},
     {64, "AF", ""},
     {65, "AN", ""},
@@ -97,6 +99,7 @@ constexpr OpcodeName kNames[] = {
     {85, "GPE", ""},
     {86, "GIM", ""},
     {97, "GT", ""},
+    {90, "GV", ""},  // axdrv_a's row: the older chip's read of what 42 wrote
     {103, "GLS", "limit word"},
     {108, "VE", "version word"},
     {110, "GOM", ""},

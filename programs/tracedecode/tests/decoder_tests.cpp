@@ -117,16 +117,17 @@ TEST(Decoder, EachChipsVocabulary) {
         const char* shown;  // a line of the output
     };
     const Case cases[] = {
-        {Chip::older, older_only, 0, "4: read 90 -> 65534\n"},
-        {Chip::either, older_only, 0, "1: command 61 checksum ok\n"},
+        {Chip::older, older_only, 0, "4: read 90 (GV) -> 65534\n"},
+        {Chip::either, older_only, 0, "1: command 61 (SOT) checksum ok\n"},
         // An unknown opcode, and every byte of its exchange out of step.
         {Chip::newer, older_only, 6, "1: VIOLATION: unknown opcode 61\n"},
-        {Chip::newer, newer_only, 0, "1: command 77 value 5 checksum ok\n"},
+        {Chip::newer, newer_only, 0,
+         "1: command 77 (SAP: set actual position) value 5 checksum ok\n"},
         {Chip::either, newer_only, 0, "8: read 58 -> -2\n"},
         {Chip::older, newer_only, 10, "1: VIOLATION: unknown opcode 77\n"},
-        {Chip::older, word_96, 0, "1: read 96 -> 65534\n"},
-        {Chip::newer, word_96, 0, "1: read 96 -> -2\n"},
-        {Chip::either, word_96, 0, "1: read 96 -> -2\n"},
+        {Chip::older, word_96, 0, "1: read 96 (TF: position error) -> 65534\n"},
+        {Chip::newer, word_96, 0, "1: read 96 (TF: position error) -> -2\n"},
+        {Chip::either, word_96, 0, "1: read 96 (TF: position error) -> -2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -381,6 +382,7 @@ TEST(OpcodeNames, EveryOpcodeOfARowIsNamedByItsRows) {
         {47, "SIM"},
         {50, "RTI"},
         {56, "SST"},
+        {42, "DV"},  // axdrv_a's table
         {98, "SMO"},
         {102, "SLS"},
         // bare commands
@@ -399,6 +401,7 @@ TEST(OpcodeNames, EveryOpcodeOfARowIsNamedByItsRows) {
         {57, "RT"},
         {59, "SOH"},
         {60, "SOP"},
+        {61, "SOT"},  // axdrv_a's table
         {63, "DH"},
         {64, "AF"},
         {65, "AN"},
@@ -440,6 +443,7 @@ TEST(OpcodeNames, EveryOpcodeOfARowIsNamedByItsRows) {
         {85, "GPE"},
         {86, "GIM"},
         {97, "GT"},
+        {90, "GV"},  // axdrv_a's table
         {103, "GLS"},
         {108, "VE"},
         {110, "GOM"},
@@ -466,7 +470,6 @@ TEST(OpcodeNames, OpcodesOfNoRow) {
         {91, "91 (update the axes of the mask)"},
         {5, "5"},
         {6, "6"},
-        {42, "42"},
         {58, "58"},
         {104, "104"},
         {0, "0"},
