@@ -7,16 +7,13 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
 #endif
 
 #include "board_clock.h"
 #include "command.h"
 #include "interrupt.h"
 #include "session.h"
+#include "terminal.h"
 
 namespace tx390cli {
 namespace {
@@ -74,7 +71,7 @@ int run_record(const Driver& driver, const Options& options) {
             return kExitSystem;
         }
     }
-    const bool progress = isatty(fileno(stderr)) != 0;
+    const bool progress = is_terminal(stderr);
     // The axes' settling ends the recording when there is a motion to wait for: after --run
     // commands, or when no duration was given. A duration alone records for all of it.
     const bool settle_ends = !options.run.empty() || options.duration_ms < 0;

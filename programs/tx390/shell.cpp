@@ -3,18 +3,11 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 #include "command.h"
 #include "interrupt.h"
 #include "line_reader.h"
 #include "session.h"
+#include "terminal.h"
 
 #include "tx390/axdrv_commands.h"
 
@@ -121,7 +114,7 @@ int run_cmd(const Driver& driver, const Options& options) {
 }
 
 int run_shell(const Driver& driver, const Options& options) {
-    const bool interactive = isatty(fileno(stdin)) != 0;
+    const bool interactive = is_terminal(stdin);
     LineReader reader(interactive && line_editing_available(), completion_words(driver));
     const std::string prompt = interactive ? std::string("tx390[") + driver.generation() + "]> " : "";
     if (interactive)
