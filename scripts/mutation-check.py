@@ -8,9 +8,11 @@ time), then for each change: applies it, rebuilds what changed, runs the tests, 
 file. A change that no test fails on is printed as a survivor; the exit status is 1 when one
 survived, 0 when every change was caught.
 
-    scripts/mutation-check.py [--scratch DIR] [--jobs N] [--only TEXT] [--list]
+    scripts/mutation-check.py [--scratch DIR] [--jobs N] [--only TEXT] [--exclude LABELS] [--list]
 
---only runs the changes whose description contains TEXT. A change that the build itself refuses
+--only runs the changes whose description contains TEXT. --exclude leaves out the tests with
+these labels (a CTest regular expression; default "packaging|python"): with "docs|packaging|python"
+the reference pages, which also hold every row, do not stand in for the table tests. A change that the build itself refuses
 (a compile-time check) counts as caught, and is shown so.
 """
 import argparse
@@ -167,6 +169,7 @@ def main():
     parser.add_argument("--scratch", default=os.path.join("/tmp", f"tx390-mutations-{os.getuid()}"))
     parser.add_argument("--jobs", default="3")
     parser.add_argument("--only", default="")
+    parser.add_argument("--exclude", default=EXCLUDED_LABELS)
     parser.add_argument("--list", action="store_true")
     args = parser.parse_args()
     chosen = [m for m in MUTATIONS if args.only in m[0]]
@@ -192,7 +195,7 @@ def main():
                  "-DCMAKE_CXX_FLAGS_DEBUG=-O0", "-DCMAKE_C_FLAGS_DEBUG=-O0"]
     build_all = ["cmake", "--build", build, "-j", args.jobs]
     test_all = ["ctest", "--test-dir", build, "-j", args.jobs, "--timeout", "60",
-                "--stop-on-failure", "-LE", EXCLUDED_LABELS]
+                "--stop-on-failure", "-LE", args.exclude]
     if run(configure, scratch, log) != 0 or run(build_all, scratch, log) != 0:
         raise SystemExit(f"the unchanged tree does not build; see {log}")
     if run(test_all, scratch, log) != 0:
