@@ -23,7 +23,9 @@ void* simulator_symbol(const char* name) {
 #endif
 }
 
-bool before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+bool before(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) < 0;
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ BoardClock::BoardClock(bool simulated) {
 uint32_t BoardClock::now() {
     if (ticks_ != nullptr) return ticks_();
     auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 void BoardClock::sleep_until(uint32_t ms) {

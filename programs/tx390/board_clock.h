@@ -8,7 +8,7 @@
 namespace tx390cli {
 
 class BoardClock {
-public:
+  public:
     // Call after the library has made its first call (the Windows DLL loads the simulator then).
     explicit BoardClock(bool simulated);
     // Milliseconds, wrapping at 32 bits.
@@ -17,7 +17,7 @@ public:
     void sleep_until(uint32_t ms);
     bool simulated() const { return ticks_ != nullptr; }
 
-private:
+  private:
     uint32_t (*ticks_)(void) = nullptr;
     void (*sleep_)(uint32_t) = nullptr;
 };

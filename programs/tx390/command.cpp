@@ -13,10 +13,8 @@ namespace {
 // Whole reports that end a command without its effect (besides the ERROR texts): a brake
 // command for no motor, the edge search's three failures, a canceled wait.
 const char* const kFailureReports[] = {
-    "Wrong Brake Command",
-    "No Ref found but Limit hit",
-    "Find Edge canceled",
-    "Missing Axis, command canceled",
+    "Wrong Brake Command", "No Ref found but Limit hit",
+    "Find Edge canceled",  "Missing Axis, command canceled",
     "Wait canceled",
 };
 
@@ -30,11 +28,13 @@ std::string lower(std::string s) {
 bool split_numbers(const std::string& rest, std::vector<int32_t>& numbers) {
     size_t i = 0;
     while (i < rest.size()) {
-        while (i < rest.size() && (std::isspace(static_cast<unsigned char>(rest[i])) || rest[i] == ','))
+        while (i < rest.size() &&
+               (std::isspace(static_cast<unsigned char>(rest[i])) || rest[i] == ','))
             ++i;
         if (i == rest.size()) break;
         size_t j = i;
-        while (j < rest.size() && !std::isspace(static_cast<unsigned char>(rest[j])) && rest[j] != ',')
+        while (j < rest.size() && !std::isspace(static_cast<unsigned char>(rest[j])) &&
+               rest[j] != ',')
             ++j;
         std::string word = rest.substr(i, j - i);
         char* end = nullptr;
@@ -61,7 +61,8 @@ const OwnCommand kVectorB[] = {
 };
 const OwnCommand kVectorA[] = {
     {"VectorA", "velocity position1 position2",
-     "straight-line move of axes 1 and 2 to absolute positions (velocity in counts/s along the path)"},
+     "straight-line move of axes 1 and 2 to absolute positions (velocity in counts/s along the "
+     "path)"},
     {"VectorR", "velocity distance1 distance2",
      "straight-line move of axes 1 and 2 by distances (velocity in counts/s along the path)"},
 };
@@ -79,15 +80,15 @@ Outcome run_vector(const Driver& driver, bool absolute, const std::string& argum
     }
     const Exports& x = driver.x();
     switch (driver.generation()) {
-    case 'c':
-        (absolute ? x.vector_c : x.vector_r_c)(n[0], n[1], n[2], n[3], n[4], n[5]);
-        break;
-    case 'b':
-        (absolute ? x.vector_b : x.vector_r_b)(n[0], n[1], n[2], n[3], n[4]);
-        break;
-    default:
-        (absolute ? x.vector_a : x.vector_r_a)(n[0], n[1], n[2]);
-        break;
+        case 'c':
+            (absolute ? x.vector_c : x.vector_r_c)(n[0], n[1], n[2], n[3], n[4], n[5]);
+            break;
+        case 'b':
+            (absolute ? x.vector_b : x.vector_r_b)(n[0], n[1], n[2], n[3], n[4]);
+            break;
+        default:
+            (absolute ? x.vector_a : x.vector_r_a)(n[0], n[1], n[2]);
+            break;
     }
     int code = driver.error_status();
     if (code != 0) {

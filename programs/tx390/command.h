@@ -11,7 +11,7 @@ namespace tx390cli {
 struct Outcome {
     std::string report;  // the library's report ("" for the vector moves)
     bool failed = false;
-    std::string why;     // what failed, for stderr: the error report, or the error status
+    std::string why;  // what failed, for stderr: the error report, or the error status
 };
 
 // A report that says a command failed: every error text of the library's three generations

@@ -5,6 +5,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
 #include <cstdio>
 #else
 #include <dlfcn.h>
@@ -42,7 +43,9 @@ void* open_library(const std::string& path, std::string& why) {
     }
     return handle;
 }
-void* find_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void* find_symbol(void* handle, const char* name) {
+    return dlsym(handle, name);
+}
 #endif
 
 // Where the library may lie, first found first: beside the program's lib directory (the build

@@ -35,7 +35,7 @@ struct Exports {
 };
 
 class Driver {
-public:
+  public:
     // generation: 'c', 'b' or 'a'. Throws std::runtime_error with the loader's reasons when the
     // library cannot be loaded or lacks an export every generation has.
     explicit Driver(char generation);
@@ -57,7 +57,7 @@ public:
     // axdrv_b's moving answers 1 at rest, the others 1 in motion.
     bool in_motion(int axis) const;
 
-private:
+  private:
     char generation_;
     std::string path_;
     void* handle_ = nullptr;

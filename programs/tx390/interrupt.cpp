@@ -64,9 +64,15 @@ CommandScope::CommandScope() {
     g_running.store(true);
 }
 
-CommandScope::~CommandScope() { g_running.store(false); }
+CommandScope::~CommandScope() {
+    g_running.store(false);
+}
 
-bool take() { return g_noted.exchange(false); }
-bool pending() { return g_noted.load(); }
+bool take() {
+    return g_noted.exchange(false);
+}
+bool pending() {
+    return g_noted.load();
+}
 
 }  // namespace tx390cli::interrupt

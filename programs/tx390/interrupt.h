@@ -11,7 +11,7 @@ void install(const Driver& driver);
 
 // Marks the span of a command: Ctrl-C cancels instead of noting.
 class CommandScope {
-public:
+  public:
     CommandScope();
     ~CommandScope();
     CommandScope(const CommandScope&) = delete;

@@ -8,11 +8,11 @@
 #include "interrupt.h"
 
 #ifdef TX390_HAVE_LIBEDIT
-#include <cerrno>
+#include <editline/readline.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <editline/readline.h>
+#include <cerrno>
 #endif
 
 namespace tx390cli {

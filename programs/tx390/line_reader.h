@@ -9,7 +9,7 @@
 namespace tx390cli {
 
 class LineReader {
-public:
+  public:
     // words: what Tab completes (mnemonics, tx390's own commands); an axis digit before a
     // mnemonic is kept ("1S" offers "1SV", "1SA", ...).
     LineReader(bool edit, std::vector<std::string> words);
@@ -23,7 +23,7 @@ public:
     std::optional<std::string> read(const std::string& prompt);
     void remember(const std::string& line);
 
-private:
+  private:
     bool edit_;
 };
 

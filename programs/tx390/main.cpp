@@ -1,11 +1,10 @@
 // tx390: board information, one-shot commands, an interactive shell and motion recording for
 // the TX-390, on any generation of the driver library, loaded at run time.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -88,16 +87,18 @@ int main(int argc, char** argv) {
         ->type_name("PORT");
 
     CLI::App* info = app.add_subcommand(
-        "info", "Show whether a board answers, the base address, the board status byte, the "
-                "error status, the installed axes and per axis the position, position error and "
-                "status word. Reads only; moves nothing.");
+        "info",
+        "Show whether a board answers, the base address, the board status byte, the "
+        "error status, the installed axes and per axis the position, position error and "
+        "status word. Reads only; moves nothing.");
 
     CLI::App* cmd = app.add_subcommand(
-        "cmd", "Run each TEXT through translate (e.g. 1SV80000 1SA800000 1MA20000 1WS 1TP) and "
-               "print each report on a line. A failed command (an error report, an error "
-               "status) is told on stderr and stops the rest unless --keep-going. Also takes "
-               "tx390's VectorA and VectorR (see shell's help). Ctrl-C cancels a running wait "
-               "or edge search.");
+        "cmd",
+        "Run each TEXT through translate (e.g. 1SV80000 1SA800000 1MA20000 1WS 1TP) and "
+        "print each report on a line. A failed command (an error report, an error "
+        "status) is told on stderr and stops the rest unless --keep-going. Also takes "
+        "tx390's VectorA and VectorR (see shell's help). Ctrl-C cancels a running wait "
+        "or edge search.");
     cmd->add_option("TEXT", options.texts, "Text commands, [axis]MNEMONIC[value]")->required();
     cmd->add_flag("-k,--keep-going", options.keep_going,
                   "Run the remaining commands after a failed one");
@@ -118,17 +119,18 @@ int main(int argc, char** argv) {
                     "In a script, run the remaining lines after a failed one");
 
     CLI::App* record = app.add_subcommand(
-        "record", "Sample AXES every --interval ms (position, position error, status word) and "
-                  "write CSV: time_ms,pos<N>,poserr<N>,status<N> for each axis in the order "
-                  "given, time in ms since the first sample. The --run commands run right after "
-                  "the first sample (their reports are not shown, a failure is told on stderr "
-                  "and ends the recording with status 1; a command that waits, such as 1WS, is "
-                  "recorded from its return on). The recording "
-                  "ends when the axes have settled (two samples in a row at rest, moved at most "
-                  "one count) after the --run commands returned, or when --duration ends; with "
-                  "--duration and no --run it lasts the whole duration. A progress line goes "
-                  "to stderr when that is a terminal. Ctrl-C ends it early (the samples so far "
-                  "are kept, status 130).");
+        "record",
+        "Sample AXES every --interval ms (position, position error, status word) and "
+        "write CSV: time_ms,pos<N>,poserr<N>,status<N> for each axis in the order "
+        "given, time in ms since the first sample. The --run commands run right after "
+        "the first sample (their reports are not shown, a failure is told on stderr "
+        "and ends the recording with status 1; a command that waits, such as 1WS, is "
+        "recorded from its return on). The recording "
+        "ends when the axes have settled (two samples in a row at rest, moved at most "
+        "one count) after the --run commands returned, or when --duration ends; with "
+        "--duration and no --run it lasts the whole duration. A progress line goes "
+        "to stderr when that is a terminal. Ctrl-C ends it early (the samples so far "
+        "are kept, status 130).");
     record->add_option("AXES", options.axes, "Axes to record, 1 to 4")
         ->required()
         ->check(CLI::Range(1, 4));
@@ -136,9 +138,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 60000))
         ->type_name("MS")
         ->default_str("10");
-    record->add_option("-r,--run", options.run,
-                       "Command to run while recording (repeatable, run in order), e.g. "
-                       "1MA20000 or \"VectorR 1 2 30000 40000 50000 200\"")
+    record
+        ->add_option("-r,--run", options.run,
+                     "Command to run while recording (repeatable, run in order), e.g. "
+                     "1MA20000 or \"VectorR 1 2 30000 40000 50000 200\"")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("TEXT");

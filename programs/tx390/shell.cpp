@@ -8,7 +8,6 @@
 #include "line_reader.h"
 #include "session.h"
 #include "terminal.h"
-
 #include "tx390/axdrv_commands.h"
 
 namespace tx390cli {
@@ -57,8 +56,10 @@ void print_help(const Driver& driver, const std::string& topic) {
         std::printf("no command %s in axdrv_%c's table\n", topic.c_str(), driver.generation());
         return;
     }
-    std::printf("Commands of axdrv_%c: [axis]MNEMONIC[value], e.g. 1SV80000 (axis 0 or none: "
-                "every axis)\n", driver.generation());
+    std::printf(
+        "Commands of axdrv_%c: [axis]MNEMONIC[value], e.g. 1SV80000 (axis 0 or none: "
+        "every axis)\n",
+        driver.generation());
     for (size_t i = 0;; ++i) {
         const AxdrvCommandInfo* info = axdrv_command_info(generation, i);
         if (info == nullptr) break;
@@ -72,9 +73,10 @@ void print_help(const Driver& driver, const std::string& topic) {
     std::printf("tx390's own commands:\n");
     for (size_t i = 0; i < count; ++i)
         std::printf("  %s %s\n      %s\n", own[i].name, own[i].arguments, own[i].meaning);
-    std::printf("  help [MNEMONIC]  this list, or one command in full\n"
-                "  quit, exit       end the shell (so does the end of input)\n"
-                "Ctrl-C cancels a running wait or edge search; a second one ends tx390.\n");
+    std::printf(
+        "  help [MNEMONIC]  this list, or one command in full\n"
+        "  quit, exit       end the shell (so does the end of input)\n"
+        "Ctrl-C cancels a running wait or edge search; a second one ends tx390.\n");
 }
 
 std::vector<std::string> completion_words(const Driver& driver) {
@@ -116,7 +118,8 @@ int run_cmd(const Driver& driver, const Options& options) {
 int run_shell(const Driver& driver, const Options& options) {
     const bool interactive = is_terminal(stdin);
     LineReader reader(interactive && line_editing_available(), completion_words(driver));
-    const std::string prompt = interactive ? std::string("tx390[") + driver.generation() + "]> " : "";
+    const std::string prompt =
+        interactive ? std::string("tx390[") + driver.generation() + "]> " : "";
     if (interactive)
         std::printf("tx390 shell on axdrv_%c: help lists the commands, quit ends.\n",
                     driver.generation());
