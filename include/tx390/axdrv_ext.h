@@ -35,6 +35,19 @@ extern "C" {
 #endif
 
 #if defined(_WIN32) || defined(AXDRV_DOXYGEN)
+/** Writes the name of the cancel event of one generation's DLL in a process,
+ * `Local\axdrv_<generation>.cancel.<process id in decimal>`. For a program that chooses the
+ * generation at run time; axdrv_cancel_event_name() gives this header's.
+ * @param generation 'c', 'b' or 'a': the DLL axdrv_c, axdrv_b or axdrv_a.
+ * @param name       the caller's buffer, which receives the zero-terminated name (cut to fit).
+ * @param size       the buffer's size in bytes; 64 is enough.
+ * @param process_id the process whose DLL the event belongs to (GetCurrentProcessId()).
+ * @par Generations
+ * every generation, on Windows only. */
+static inline void axdrv_cancel_event_name_of(char generation, char* name, size_t size,
+                                              unsigned long process_id) {
+    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu", generation, process_id);
+}
 /** Writes the name of the cancel event of this header's generation's DLL in a process,
  * `Local\axdrv_c.cancel.<process id in decimal>` (axdrv_b, axdrv_a likewise). For a program
  * that sets the event itself; axdrv_cancel() uses it.
@@ -44,8 +57,8 @@ extern "C" {
  * @par Generations
  * every generation, on Windows only. */
 static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
-    snprintf(name, size, "Local\\axdrv_%c.cancel.%lu",
-             AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a', process_id);
+    axdrv_cancel_event_name_of(AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a',
+                               name, size, process_id);
 }
 #endif
 

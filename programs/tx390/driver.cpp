@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <cstdio>
+#include "tx390/axdrv_ext.h"
 #else
 #include <dlfcn.h>
 #include <limits.h>
@@ -31,8 +31,7 @@ void* open_library(const std::string& path, std::string& why) {
 void* find_symbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
-// The named event that each DLL creates when it loads; see tx390/axdrv_ext.h. The header's
-// inline names it for the generation it was compiled for; this program picks one at run time.
+// The named event that each DLL creates when it loads, of the generation picked at run time.
 char g_cancel_event[64];
 #else
 void* open_library(const std::string& path, std::string& why) {
@@ -137,8 +136,8 @@ Driver::Driver(char generation) : generation_(generation) {
         take(handle_, "VectorR_12", e.vector_r_a);
     }
 #ifdef _WIN32
-    std::snprintf(g_cancel_event, sizeof g_cancel_event, "Local\\axdrv_%c.cancel.%lu", generation,
-                  static_cast<unsigned long>(GetCurrentProcessId()));
+    axdrv_cancel_event_name_of(generation, g_cancel_event, sizeof g_cancel_event,
+                               static_cast<unsigned long>(GetCurrentProcessId()));
 #else
     take(handle_, "axdrv_cancel", e.cancel);
 #endif
