@@ -152,10 +152,10 @@ std::string python_string(std::string_view text) {
 
 void write_python(std::ostream& out) {
     out << "# " << kGeneratedNote << "\n"
-        << "\"\"\"The meaning of each ErrorStatus code, as the C header's axdrv_error_text gives "
-           "it.\"\"\"\n\n"
+        << "\"\"\"The meaning of each ErrorStatus code and which reports say a command failed, as "
+           "the C header's axdrv_error_text and axdrv_report_is_error tell them.\"\"\"\n\n"
         << "from typing import Final\n\n"
-        << "__all__ = [\"error_text\"]\n\n"
+        << "__all__ = [\"error_text\", \"is_error_report\"]\n\n"
         << "_UNKNOWN: Final[str] = " << python_string(axdrv_error_text(-1)) << "\n\n"
         << "_TEXTS: Final[dict[int, str]] = {\n";
     for (int code = 0; code <= 255; ++code) {
@@ -168,7 +168,17 @@ void write_python(std::ostream& out) {
         << "    \"\"\"One sentence saying what the code means and, where useful, what to do.\n\n"
         << "    0 gives \"no error\"; a code the library never sets gives \"unknown error code\".\n"
         << "    \"\"\"\n"
-        << "    return _TEXTS.get(code, _UNKNOWN)\n";
+        << "    return _TEXTS.get(code, _UNKNOWN)\n\n\n"
+        << "# The reports that say a command failed without an \"ERROR\" text, each a whole report.\n"
+        << "_FAILURE_REPORTS: Final[frozenset[str]] = frozenset(\n    {\n";
+    for (size_t i = 0; axdrv_failure_report(i) != nullptr; ++i)
+        out << "        " << python_string(axdrv_failure_report(i)) << ",\n";
+    out << "    }\n)\n\n\n"
+        << "def is_error_report(report: str) -> bool:\n"
+        << "    \"\"\"True for a report of translate or execute that says the command failed: every\n"
+        << "    report beginning with \"ERROR\" (each generation's spelling) and the failure reports.\n"
+        << "    \"\"\"\n"
+        << "    return report.startswith(\"ERROR\") or report in _FAILURE_REPORTS\n";
 }
 
 // Writes a file only when its text changes, so that an unchanged page keeps its time stamp.

@@ -24,6 +24,7 @@
 #endif
 
 #include <stddef.h>
+#include <string.h>
 
 #ifdef _WIN32
 #include <stdio.h>
@@ -163,6 +164,36 @@ static inline const char* axdrv_error_text(int code) {
     default:
         return "unknown error code";
     }
+}
+
+/** The reports of translate and execute that say a command failed without an "ERROR" text:
+ * the brake command for no motor, the edge search's three failures, and a wait that the cancel
+ * request ended. Each is a whole report, as the library writes it.
+ * @param index 0 and up.
+ * @return the report, or NULL past the last one. */
+static inline const char* axdrv_failure_report(size_t index) {
+    static const char* const reports[] = {
+        "Wrong Brake Command",
+        "No Ref found but Limit hit",
+        "Find Edge canceled",
+        "Missing Axis, command canceled",
+        "Wait canceled",
+    };
+    return index < sizeof reports / sizeof reports[0] ? reports[index] : NULL;
+}
+
+/** Whether a report of translate or execute says that its command failed: every report that
+ * begins with "ERROR" (each generation's spelling of the front end's, the executor's and the
+ * channel commands' errors) and each report of axdrv_failure_report().
+ * @param report the zero-terminated report.
+ * @return 1 when the command failed, else 0. */
+static inline int axdrv_report_is_error(const char* report) {
+    size_t i;
+    const char* failure;
+    if (strncmp(report, "ERROR", 5) == 0) return 1;
+    for (i = 0; (failure = axdrv_failure_report(i)) != NULL; ++i)
+        if (strcmp(report, failure) == 0) return 1;
+    return 0;
 }
 
 #ifdef __cplusplus

@@ -10,14 +10,6 @@
 namespace tx390cli {
 namespace {
 
-// Whole reports that end a command without its effect (besides the ERROR texts): a brake
-// command for no motor, the edge search's three failures, a canceled wait.
-const char* const kFailureReports[] = {
-    "Wrong Brake Command", "No Ref found but Limit hit",
-    "Find Edge canceled",  "Missing Axis, command canceled",
-    "Wait canceled",
-};
-
 std::string lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -106,10 +98,7 @@ const OwnCommand* own_commands(char generation, size_t& count) {
 }
 
 bool is_error_report(const std::string& report) {
-    if (report.compare(0, 5, "ERROR") == 0) return true;
-    for (const char* failure : kFailureReports)
-        if (report == failure) return true;
-    return false;
+    return axdrv_report_is_error(report.c_str()) != 0;
 }
 
 std::string error_status_text(int code) {

@@ -10,7 +10,7 @@ import threading
 from typing import Any, Callable, Dict, List, Optional, Union
 
 from ._abi import CommandEntry, exports
-from ._error_text import error_text
+from ._error_text import error_text, is_error_report
 from ._library import PathLike, load_library, set_cancel_event
 from ._wait import run_cancellable
 from .errors import (
@@ -77,19 +77,6 @@ _WAIT_RESULTS: Dict[str, Dict[int, WaitResult]] = {
     "a": {0: WaitResult.GAVE_UP, 1: WaitResult.AT_TARGET, 2: WaitResult.NO_AXIS},
 }
 
-# The reports that say a command failed, besides every report beginning with "ERROR" (the
-# front end's, the executor's and the channel commands' errors, in every generation's
-# spelling). "Wait canceled" ends a waiting command that the cancel request ended.
-_FAILURE_REPORTS = frozenset(
-    {
-        "Wrong Brake Command",
-        "No Ref found but Limit hit",
-        "Find Edge canceled",
-        "Missing Axis, command canceled",
-        "Wait canceled",
-    }
-)
-
 # One lock per generation (each has its own library state): a call, the check of the code it
 # left and the clearing of an earlier one are taken together, so that two threads making short
 # calls do not see each other's codes.
@@ -100,11 +87,6 @@ _locks_guard = threading.Lock()
 def _generation_lock(generation: str) -> threading.RLock:
     with _locks_guard:
         return _locks.setdefault(generation, threading.RLock())
-
-
-def is_error_report(report: str) -> bool:
-    """True for a report of translate or execute that says the command failed."""
-    return report.startswith("ERROR") or report in _FAILURE_REPORTS
 
 
 def _integer(value: object, what: str, low: int, high: int) -> int:

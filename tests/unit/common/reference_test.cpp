@@ -94,5 +94,29 @@ TEST(ErrorText, TheCanceledWaitNamesItsReport) {
     EXPECT_NE(std::strstr(axdrv_error_text(kWaitCanceledCode), "\"Wait canceled\""), nullptr);
 }
 
+// Reports as the library writes them: the error texts of every generation, the whole failure
+// reports, and reports of commands that did what they were told.
+TEST(ErrorReport, TellsTheFailedCommands) {
+    const struct {
+        const char* report;
+        int failed;
+    } cases[] = {
+        {"ERROR[translate]: Command not found: XY", 1},
+        {"ERROR[EXECUTE]: wrong axis number ", 1},
+        {"ERROR[execute]: Command not found: ", 1},
+        {"ERROR(translate)", 1},
+        {"Wrong Brake Command", 1},
+        {"No Ref found but Limit hit", 1},
+        {"Find Edge canceled", 1},
+        {"Missing Axis, command canceled", 1},
+        {"Wait canceled", 1},
+        {"1TP:19999", 0},
+        {"1SV:", 0},
+        {"Reference signal detected", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(axdrv_report_is_error(c.report), c.failed) << c.report;
+}
+
 }  // namespace
 }  // namespace tx390::test
