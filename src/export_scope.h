@@ -24,7 +24,7 @@ public:
         : outermost_(platform::lock_exports() == 1) {
         platform::enter_export();
         if (outermost_) {
-            reset_selection_gate();
+            reset_chip_gate();
             // The trace is open from here to the return or never: it opens only in the attach,
             // which enter_export has finished.
             if (platform::g_trace_open) [[unlikely]] {
@@ -39,7 +39,7 @@ public:
     struct LoadStep {};
     explicit ExportScope(LoadStep) : outermost_(platform::lock_exports() == 1) {
         platform::enter_export();
-        if (outermost_) reset_selection_gate();
+        if (outermost_) reset_chip_gate();
         if (platform::g_trace_open) [[unlikely]] {
             if (outermost_) trace(nullptr);
             trace_load();

@@ -22,10 +22,17 @@ struct LibraryState {
     uint8_t ErrorStatus = 0;
     uint8_t OutputState = 0;
     uint8_t BrakeBits = 0;
-    // Not the board's: true after a select that a command needed failed or was refused, until
-    // the next select succeeds or the next export begins. While it holds, nothing reaches the
-    // chip, so that no part of a command meant for one axis lands on another.
-    bool SelectionLost = false;
+    // Not the board's: the chip out of reach for the command running (see port/protocol.h).
+    // SelectFailure: the code of a select that a command needed and that failed or was refused
+    // (50, 51), until the next select succeeds. ReadFailure: the code of a read that got no
+    // answer (10, 12, or the select's code when the select failed), until the command ends.
+    // While either is set nothing reaches the chip, so that no part of a command meant for one
+    // axis lands on another and nothing computed from a value never read is sent.
+    uint8_t SelectFailure = 0;
+    uint8_t ReadFailure = 0;
+    // Set by every exchange the chip did not take or answer since the mark a command or a poll
+    // made (port/protocol.h).
+    bool ChipMissed = false;
 };
 
 namespace detail {

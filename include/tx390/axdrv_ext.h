@@ -82,12 +82,13 @@ static inline void axdrv_cancel(void) {
 /** Raises the cancel request. Where Escape ends a wait, the library reads it
  * exactly as an Escape press: the edge search (FEP, FEN, AutoFindEdge) stops the axis and ends
  * with "Find Edge canceled" (code 230 where the generation keeps an error status), and axdrv_c's
- * WaitStop ends the wait of the axis it is polling with result 3. It also ends, at their next
- * poll, the waits that look at no key: the text commands WS, WT (no pulse follows), WA and WC
- * end with the report "Wait canceled" and code 233; axdrv_b's WaitStop answers 3, axdrv_a's
- * answers 0 (its "given up"). Like a key press, a request is consumed by the next poll that
- * reads it, and a request raised before a wait or a search begins does not count: each of them
- * drops any earlier request when it starts.
+ * WaitStop ends with result 3. It also ends, at their next poll, the waits that look at no key:
+ * the text commands WS, WT (no pulse follows), WA and WC end with the report "Wait canceled"
+ * and code 233; axdrv_b's WaitStop answers 3, axdrv_a's answers 0 (its "given up"). One request
+ * ends every wait and search that is running when it is raised, in every thread, and the whole
+ * of WaitStop(0), all axes (an Escape press ends only the axis being polled). A request raised
+ * before a wait or a search begins does not count for it, and a wait that begins later neither
+ * sees a request nor takes it away from the waits it was meant for.
  *
  * Safe to call from any thread while another thread is inside the library, and from a signal
  * handler (for example on SIGINT) or a console control handler: it takes no lock of the

@@ -7,22 +7,26 @@
 #include "command/table.h"
 #include "exports.h"
 #include "generation.h"
+#include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "platform/platform.h"
 
 namespace tx390 {
 
 namespace {
 
 constexpr int32_t kBoardTestValue = 78;
+// Axis_Installed's answer when the version word could not be read (a count is 1 to 8).
+constexpr int32_t kUnreadAxisCount = 0;
+// autodetect's answer when it wrote no limit configuration.
+constexpr int32_t kNothingWritten = -1;
 
 // Chip opcodes of the set-up, taken from the rows that carry them.
-constexpr uint8_t kReadVersion = opcode_of_row("VE:");      // 108
-constexpr uint8_t kAxisCount = opcode_of_row("SST:");       // 56
-constexpr uint8_t kHoldMode = opcode_of_row("SOH:");        // 59
-constexpr uint8_t kLimitLevels = opcode_of_row("SLS:");     // 102
-constexpr uint8_t kReadLimitLevels = opcode_of_row("GLS:"); // 103
+constexpr uint8_t kReadVersion = opcode_of_row("VE:");       // 108
+constexpr uint8_t kAxisCount = opcode_of_row("SST:");        // 56
+constexpr uint8_t kHoldMode = opcode_of_row("SOH:");         // 59
+constexpr uint8_t kLimitLevels = opcode_of_row("SLS:");      // 102
+constexpr uint8_t kReadLimitLevels = opcode_of_row("GLS:");  // 103
 
 // Axis count field of the version word (opcode 108): bits 11 to 13 hold the count minus one.
 int32_t axis_count(int32_t version) {
@@ -42,8 +46,10 @@ void initialise_library_state() {
     const ExportScope scope{ExportScope::LoadStep{}};
     Set_BaseAddress(kDefaultBaseAddress);
     // A count above four is capped: labels, snapshots and the get_pos4 array have four places.
+    // A version word that was not read counts nothing: the library keeps its four axes rather
+    // than shut out axes that a short glitch of the board hid.
     const auto count = static_cast<uint8_t>(Axis_Installed());
-    state().InstalledAxes = std::min(count, kMaxAxes);
+    if (count != kUnreadAxisCount) state().InstalledAxes = std::min(count, kMaxAxes);
 }
 
 void library_attach() {
@@ -68,7 +74,9 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
 
 extern "C" int32_t AXDRV_CALL Axis_Installed() {
     ExportScope scope{__func__};
-    const int32_t count = axis_count(get_qmc(kReadVersion));
+    const int32_t version = get_qmc(kReadVersion);
+    if (read_failed()) return scope.returns(kUnreadAxisCount);
+    const int32_t count = axis_count(version);
     if (count != 4) set_qmc(kAxisCount, 4);
     return scope.returns(count);
 }
@@ -117,8 +125,8 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
     };
     // The axis defaults, in the chip's own units.
     static constexpr Step kDefaults[] = {
-        {opcode_of_row("CLR:"), 0},     {opcode_of_row("DP:"), 60},  {opcode_of_row("SV:"), 120000},
-        {opcode_of_row("SA:"), 5000},   {opcode_of_row("ASF:"), 0},  {kUpdateAxis, 0},
+        {opcode_of_row("CLR:"), 0},   {opcode_of_row("DP:"), 60}, {opcode_of_row("SV:"), 120000},
+        {opcode_of_row("SA:"), 5000}, {opcode_of_row("ASF:"), 0}, {kUpdateAxis, 0},
         {opcode_of_row("CLR:"), 0}};
     select_axis(static_cast<uint8_t>(axis));
     for (const Step& step : kDefaults) set_qmc(step.opcode, step.value);
@@ -138,10 +146,12 @@ extern "C" void AXDRV_CALL Init_LS(int32_t f1, int32_t f2, int32_t f3, int32_t f
 extern "C" int32_t AXDRV_CALL autodetect() {
     ExportScope scope{__func__};
     const auto levels = static_cast<uint8_t>(get_qmc(kReadLimitLevels));
+    // Unread levels would configure every switch as hit: nothing is written.
+    if (read_failed()) return scope.returns(kNothingWritten);
     for (int axis = 1; axis <= 4; ++axis) {
         const uint8_t pair = (levels & pair_mask(axis)) >> (2 * (axis - 1));
         // The two inputs of an axis disagree.
-        if (pair == 1 || pair == 2) return scope.returns(-1);
+        if (pair == 1 || pair == 2) return scope.returns(kNothingWritten);
     }
     set_qmc(kLimitLevels, levels);
     return scope.returns(levels);

@@ -1,11 +1,11 @@
 #include "command/executor.h"
-#include "export_scope.h"
 
 #include "command/entry.h"
 #include "command/table.h"
+#include "export_scope.h"
 #include "generation.h"
-#include "port/ports.h"
 #include "platform/platform.h"
+#include "port/ports.h"
 
 namespace tx390 {
 
@@ -17,6 +17,10 @@ constexpr std::string_view kWrongAxis = kGeneration == Generation::A
 constexpr std::string_view kNotFound = kGeneration == Generation::A
                                            ? "ERROR in [execute]: Command not found: "
                                            : "ERROR[execute]: Command not found: ";
+
+// axdrv_a keeps no ErrorStatus: a command that the chip did not take or answer whole says so in
+// its report instead.
+constexpr std::string_view kBoardNotReady = "ERROR: board not ready";
 
 constexpr uint8_t kDefineHome = opcode_of_row("DH:");
 constexpr uint8_t kTarget = opcode_of_row("MA:");
@@ -83,7 +87,11 @@ void run(Command& c) {
 
 // Fills c from the arguments; false when the axis is refused (the report then says so).
 bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
-    if constexpr (kHasErrorStatus) set_error(0);
+    if constexpr (kHasErrorStatus) {
+        set_error(0);
+        // A step of a command whose read failed cannot reach the chip: it says why again.
+        if (read_failed()) set_error(read_failure());
+    }
     c.entry = entry;
     c.value = value;
     c.axis = axis;
@@ -106,7 +114,14 @@ bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
 void execute_into(uint8_t axis, const CommandEntry& entry, int32_t value, char* out,
                   std::size_t capacity) {
     Command c;
+    LibraryState& s = state();
+    const bool missed_before = s.ChipMissed;
+    s.ChipMissed = false;
     if (enter(c, axis, entry, value)) run(c);
+    if constexpr (!kHasErrorStatus) {
+        if (!chip_answered_since_mark()) c.report.set(kBoardNotReady);
+    }
+    s.ChipMissed = s.ChipMissed || missed_before;
     c.report.write_to(out, capacity);
 }
 

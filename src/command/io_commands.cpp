@@ -76,21 +76,23 @@ void wait_canceled(Command& c) {
 
 // Polls without a time limit or key until the position and the target agree; false when a
 // cancel request ended it. Each poll selects after its pause, in which a window procedure or
-// another thread may have selected another axis.
+// another thread may have selected another axis; a poll the chip did not answer proves nothing
+// and the wait goes on.
 bool wait_target_reached(Command& c) {
+    const CancelWatch cancel;
     bool canceled = false;
-    (void)cancel_requested();  // a request from before the wait does not count
     for_each_addressed_axis(c, [&](uint8_t i) {
         while (!canceled) {
             poll_pause_pump(kTargetReachedPollMs);
-            if (cancel_requested()) {
+            if (cancel.requested()) {
                 canceled = true;
                 break;
             }
+            const PollRound poll;
             select_if_needed(i);
             const int32_t position = get_qmc(entry_opcode(row::GPP));
             const int32_t target = get_qmc(entry_opcode(row::TT));
-            if (position == target) break;
+            if (poll.answered() && position == target) break;
         }
         if (canceled) return;
         c.report.append_label(i);
@@ -137,7 +139,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     const uint8_t earlier = state().ErrorStatus;
     set_error(0);
     run_nested(c, a, row::MA, distance);
-    if (selection_lost() || state().ErrorStatus != 0) return false;
+    if (chip_silenced() || state().ErrorStatus != 0) return false;
     set_error(earlier);
     run_nested(c, a, row::TX, 0);
     run_nested(c, a, row::CLR, 0);
@@ -145,8 +147,8 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 }
 
 // The search runs the move, the capture and the stop as steps of their own through execute.
-// Cancel comes from the platform's Escape query, which also reports the asynchronous cancel flag
-// (platform::raise_cancel), so platforms without a key state cancel the same way.
+// The application's cancel request ends it as the Escape key does, so platforms without a key
+// state cancel the same way.
 // Each search is one generation's: in the others only a discarded branch of search_edge names it.
 [[maybe_unused]] void find_edge(Command& c, int32_t distance) {
     const uint8_t a = c.axis;
@@ -160,14 +162,17 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         return;
     }
 
+    const CancelWatch cancel;
     bool escape = false;
     (void)escape_pressed();  // a press from before the search does not count
     uint8_t status = 0;
     do {
-        if (escape_pressed() != 0) escape = true;
+        if (escape_pressed() != 0 || cancel.requested()) escape = true;
         poll_pause_ms(kSearchPollMs);
+        const PollRound poll;
         select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
         status = static_cast<uint8_t>(get_qmc(kStatusOpcode));
+        if (!poll.answered()) status = 0;  // an unanswered poll saw nothing
     } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
 
     if (status & kLimitHit) {
@@ -196,13 +201,18 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         return;
     }
 
+    const CancelWatch request;
     bool cancel = false;
     (void)escape_pressed();  // a press from before the search does not count
+    bool seen = false;
     do {
-        if (escape_pressed() != 0) cancel = true;
+        if (escape_pressed() != 0 || request.requested()) cancel = true;
         poll_pause_ms(kSearchPollMs32f);
+        const PollRound poll;
         select_if_needed(a);  // sends nothing unless a call between the polls selected another
-    } while ((get_qmc(kStatusOpcode) & kReferenceSeen) == 0 && !cancel);
+        const bool reference = (get_qmc(kStatusOpcode) & kReferenceSeen) != 0;
+        seen = reference && poll.answered();
+    } while (!seen && !cancel);
 
     if (cancel) {
         run_nested(c, a, row::ST, 0);
@@ -244,8 +254,8 @@ void wait_for_stop_and_pulse(Command& c) {
 // The oldest generation accepts the command but does not wait (kept as that library behaves).
 void wait_time(Command& c) {
     if constexpr (kWaitCommandWaits) {
-        (void)cancel_requested();  // a request from before the wait does not count
-        if (cancellable_pause_pump(c.value)) wait_canceled(c);
+        const CancelWatch cancel;
+        if (cancellable_pause_pump(c.value, cancel)) wait_canceled(c);
     }
 }
 
@@ -292,10 +302,10 @@ void wait_for_inputs(Command& c) {
     }
     const auto mask = static_cast<uint8_t>(c.value);
     uint8_t x = 0;
-    (void)cancel_requested();  // a request from before the wait does not count
+    const CancelWatch cancel;
     do {
         poll_pause_ms(kInputPollMs);
-        if (cancel_requested()) {
+        if (cancel.requested()) {
             wait_canceled(c);
             return;
         }

@@ -10,10 +10,10 @@
 #include "exports.h"
 #include "generation.h"
 #include "motion/vector.h"
+#include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
 #include "state.h"
-#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -71,10 +71,12 @@ int32_t absolute_target(int32_t position) {
     return position;
 }
 
-// An axis that cannot be selected is not reported moving: its status is not read.
+// An axis that cannot be selected, or whose status the chip did not answer, is not reported
+// moving (the failure value; ErrorStatus says why).
 bool axis_moving(uint8_t axis) {
     if (!select_axis(axis)) return false;
     const bool bit_set = (static_cast<uint32_t>(get_qmc(kReadStatus)) & kMovingStatusBit) != 0;
+    if (read_failed()) return false;
     return kMovingWhenBitClear ? !bit_set : bit_set;
 }
 
@@ -96,59 +98,67 @@ constexpr int kStalledPolls = 400;
 // An axis argument above InstalledAxes; also the answer when there is no axis to wait for.
 constexpr int32_t kNothingDone = kWaitStopComparesOnly ? 2 : -1;
 
+// The end of one axis's wait: the result, and whether the application's cancel request ended
+// it, which ends the whole call: one request ends a wait for every axis. An Escape press ends
+// only the wait of the axis being polled; the key held down ends each at its first poll.
+struct AxisWait {
+    int32_t result;
+    bool canceled;
+};
+
 // Each wait is one generation's: in the others only a discarded branch of wait_stop names it.
-[[maybe_unused]] int32_t wait_one_pumped(uint8_t axis) {
-    int32_t result = kNothingDone;
-    bool finished = false;
-    // A press or request made before this axis's wait does not count.
-    if constexpr (kWaitStopSeesEscape) {
-        (void)escape_pressed();
-    } else {
-        (void)cancel_requested();
-    }
-    do {
+// A poll the chip did not answer proves nothing: the wait goes on.
+[[maybe_unused]] AxisWait wait_one_pumped(uint8_t axis, const CancelWatch& cancel) {
+    // A key press made before this axis's wait does not count.
+    if constexpr (kWaitStopSeesEscape) (void)escape_pressed();
+    while (true) {
         poll_pause_pump(kPumpedPollMs);
-        if (!axis_moving(axis)) {
-            finished = true;
-            result = kStoppedShort;
-        }
-        select_if_needed(axis);
-        const int32_t compared = get_qmc(kReadCompared);
-        const int32_t target = get_qmc(kReadTarget);
-        if (compared == target) {
-            finished = true;
-            result = kAtTarget;
+        int32_t result = kNothingDone;
+        {
+            const PollRound poll;
+            const bool moving_now = axis_moving(axis);
+            const bool moving_answered = poll.answered();
+            if (moving_answered && !moving_now) result = kStoppedShort;
+            select_if_needed(axis);
+            const int32_t compared = get_qmc(kReadCompared);
+            const int32_t target = get_qmc(kReadTarget);
+            if (poll.answered() && compared == target) result = kAtTarget;
         }
         // Where the wait looks at no key, the application's cancel request ends it the same way.
-        const bool canceled = kWaitStopSeesEscape ? escape_pressed() != 0 : cancel_requested();
-        if (canceled) {
-            finished = true;
-            result = kEscaped;
-        }
-    } while (!finished);
-    return result;
+        const bool escaped = kWaitStopSeesEscape && escape_pressed() != 0;
+        if (cancel.requested()) return {kEscaped, true};
+        if (escaped) return {kEscaped, false};
+        if (result != kNothingDone) return {result, false};
+    }
 }
 
-[[maybe_unused]] int32_t wait_one_comparing(uint8_t axis, uint8_t axis_argument) {
+[[maybe_unused]] AxisWait wait_one_comparing(uint8_t axis, uint8_t axis_argument,
+                                             const CancelWatch& cancel) {
     // With argument 0 the cache never names "axis 0", so every axis is selected.
     if (axis_argument != state().CurrentAxis) select_axis(axis);
     int32_t last_compared = 0;
     int32_t last_target = 0;
     int unchanged = -1;  // the first poll has nothing to compare with
-    (void)cancel_requested();  // a request from before the wait does not count
     while (true) {
         poll_pause_ms(kComparePollMs);
         // This wait looks at no key; the application's cancel request gives it up.
-        if (cancel_requested()) return kGivenUp;
+        if (cancel.requested()) return {kGivenUp, true};
+        const PollRound poll;
         select_if_needed(axis);  // sends nothing unless a call between the polls selected another
         const int32_t compared = get_qmc(kReadCompared);
         const int32_t target = get_qmc(kReadTarget);
-        if (compared == target) return kCompared;
-        const bool same = unchanged >= 0 && compared == last_compared && target == last_target;
+        // An unanswered poll changes nothing it saw, so a board that stays unready is given up
+        // as a stalled axis is.
+        const bool answered = poll.answered();
+        if (answered && compared == target) return {kCompared, false};
+        const bool same =
+            unchanged >= 0 && (!answered || (compared == last_compared && target == last_target));
         unchanged = same ? unchanged + 1 : 0;
-        if (unchanged >= kStalledPolls) return kGivenUp;
-        last_compared = compared;
-        last_target = target;
+        if (unchanged >= kStalledPolls) return {kGivenUp, false};
+        if (answered) {
+            last_compared = compared;
+            last_target = target;
+        }
     }
 }
 
@@ -157,13 +167,17 @@ int32_t wait_stop(uint8_t axis) {
     if (axis > installed) return kNothingDone;
     const int first = axis == 0 ? 1 : axis;
     const int last = axis == 0 ? installed : axis;
+    const CancelWatch cancel;  // one request ends the whole call
     int32_t result = kNothingDone;
     for (int i = first; i <= last; ++i) {
+        AxisWait w{};
         if constexpr (kWaitStopComparesOnly) {
-            result = wait_one_comparing(static_cast<uint8_t>(i), axis);
+            w = wait_one_comparing(static_cast<uint8_t>(i), axis, cancel);
         } else {
-            result = wait_one_pumped(static_cast<uint8_t>(i));
+            w = wait_one_pumped(static_cast<uint8_t>(i), cancel);
         }
+        result = w.result;
+        if (w.canceled) break;
     }
     return result;
 }

@@ -7,11 +7,11 @@
 #include "command/table.h"
 #include "exports.h"
 #include "generation.h"
+#include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
 #include "rounding.h"
 #include "state.h"
-#include "platform/platform.h"
 
 namespace tx390 {
 
@@ -20,9 +20,9 @@ namespace {
 constexpr uint8_t kActualPosition = opcode_of_row("TP:");  // 55
 // The oldest table has no "SAP:" row; its set_pos still sends the opcode (which its chip refuses).
 constexpr uint8_t kSetPosition = full_table_opcode("SAP:");  // 77
-constexpr uint8_t kPositionError = opcode_of_row("TF:");      // 96
-constexpr uint8_t kStatusWord = opcode_of_row("TS:");         // 49
-constexpr uint8_t kTimeCounter = opcode_of_row("GTI:");       // 62
+constexpr uint8_t kPositionError = opcode_of_row("TF:");     // 96
+constexpr uint8_t kStatusWord = opcode_of_row("TS:");        // 49
+constexpr uint8_t kTimeCounter = opcode_of_row("GTI:");      // 62
 
 // The chip's time counter runs at 2500 ticks a second.
 constexpr double kVelocityScale = 2500.0;
@@ -57,6 +57,8 @@ int32_t measured_velocity(uint8_t axis) {
     delay_ms(kVelocitySamplePauseMs);
     const int32_t p2 = get_qmc(kActualPosition);
     const int32_t t2 = get_qmc(kTimeCounter);
+    // A sample the chip did not give would measure a jump to 0: the failure value instead.
+    if (read_failed()) return 0;
     return velocity_from_samples(wrapping_difference(p2, p1), wrapping_difference(t2, t1));
 }
 

@@ -1,11 +1,11 @@
-// axdrv_cancel: the application's cancel request, read by the library's polls as an Escape press.
+// axdrv_cancel: the application's cancel request, which ends every wait running when it is raised.
 #include <atomic>
 
 #include "platform/platform.h"
 #include "tx390/axdrv_ext.h"
 
 // The request must be raisable from a signal handler, which a lock-based atomic would not allow.
-static_assert(std::atomic<int>::is_always_lock_free, "the cancel flag must be lock-free");
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "the cancel count must be lock-free");
 
 extern "C" void axdrv_cancel(void) {
     tx390::platform::raise_cancel();

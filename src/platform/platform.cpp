@@ -9,7 +9,7 @@ namespace tx390::platform {
 
 namespace {
 
-std::atomic<int> g_cancel{0};
+std::atomic<uint32_t> g_cancel_epoch{0};
 
 uint8_t absent_in(uint16_t) {
     return 0xFF;
@@ -20,21 +20,16 @@ void absent_out(uint16_t, uint8_t) {}
 // which would otherwise reset the backend it has just chosen.
 constexpr Backend kAbsent{absent_in,      absent_out, os::ticks_ms,        os::pump_once,
                           os::escape_key, nullptr,    os::sleep_until_tick};
-constinit Backend g_inner = kAbsent;  // the chosen backend without the cancel flag
 using LoadStep = void (*)();
 constinit LoadStep g_deferred_step = nullptr;  // the load step an attach had to defer
 
-int escape_with_cancel() {
-    // Read every source, so that a key press and a raised request are each consumed by one query.
-    const int key = g_inner.escape_state ? g_inner.escape_state() : 0;
-    const bool request = take_cancel();
-    return key != 0 || request;
+int no_key() {
+    return 0;
 }
 
 void set_backend(const Backend& b) {
-    g_inner = b;
     detail::g_backend = b;
-    detail::g_backend.escape_state = escape_with_cancel;
+    if (detail::g_backend.escape_state == nullptr) detail::g_backend.escape_state = no_key;
 }
 
 enum class Bus { hardware, simulated, absent };
@@ -73,18 +68,17 @@ constinit std::atomic<bool> g_attach_pending{false};
 
 void install_backend(const Backend& b) {
     end_trace_unless_traced(b);
-    g_cancel.store(0);
     set_backend(b);
 }
 
-bool take_cancel() {
-    const int flag = g_cancel.exchange(0, std::memory_order_acq_rel);
-    const bool request = os::take_cancel_request();
-    return flag != 0 || request;
+uint32_t cancel_epoch() {
+    // The outside request is consumed by whichever poll sees it first; counted, it reaches all.
+    if (os::take_cancel_request()) g_cancel_epoch.fetch_add(1, std::memory_order_acq_rel);
+    return g_cancel_epoch.load(std::memory_order_acquire);
 }
 
 void raise_cancel() {
-    g_cancel.store(1, std::memory_order_release);
+    g_cancel_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Backend absent_backend() {

@@ -70,11 +70,14 @@ inline void enter_export() {
 // into it without their accesses.
 void install_backend(const Backend& b);
 
-// The cancel flag: raised asynchronously (signal handler, another thread), read and cleared by
-// the Escape query exactly as a key press is.
+// The application's cancel request, as a count of the requests raised: raised asynchronously
+// (signal handler, another thread) without a lock; a wait notes the count when it starts and
+// ends when the count has moved on. So one request ends every wait running when it is raised,
+// and a wait started later neither sees it nor takes it away from another.
 void raise_cancel();
-// The request alone, without the Escape key; consumed by the query that sees it.
-bool take_cancel();
+// The count now, with the requests that came from outside the library's flag (Windows: the
+// DLL's named cancel event) counted in.
+uint32_t cancel_epoch();
 
 // The backends, for attach() and for tests.
 Backend absent_backend();

@@ -57,11 +57,11 @@ void poll_pause_pump(int32_t n) {
     delay_pump(n);
 }
 
-bool cancellable_pause_pump(int32_t n) {
+bool cancellable_pause_pump(int32_t n, const CancelWatch& cancel) {
     const platform::ExportsUnlocked unlocked;
-    return spin_for(n, true, [] {
+    return spin_for(n, true, [&] {
         pump_once();
-        return cancel_requested();
+        return cancel.requested();
     });
 }
 

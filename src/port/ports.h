@@ -20,6 +20,7 @@ inline void port_out(uint16_t port, uint8_t value) {
 inline uint32_t ticks_ms() {
     return platform::backend().ticks_ms();
 }
+// The Escape key: pressed now or since the previous query, which consumes the press.
 inline int escape_pressed() {
     return platform::backend().escape_state();
 }
@@ -34,13 +35,21 @@ void delay_pump(int32_t n);
 // threads' calls run (a poll therefore selects its axis again after the pause).
 void poll_pause_ms(int32_t n);
 void poll_pause_pump(int32_t n);
-// poll_pause_pump ended early, at its next pass, by a cancel request; true when it was.
-bool cancellable_pause_pump(int32_t n);
-// The application's cancel request alone (axdrv_cancel), not the Escape key: it ends the waits
-// that Escape does not reach. Consumed by the query that sees it.
-inline bool cancel_requested() {
-    return platform::take_cancel();
-}
+// The application's cancel request (axdrv_cancel) as a wait sees it: raised after the wait
+// began. A request from before does not count, and seeing one consumes nothing, so one request
+// ends every wait that is running when it is raised, whatever thread runs it.
+class CancelWatch {
+  public:
+    CancelWatch() : start_(platform::cancel_epoch()) {}
+    bool requested() const { return platform::cancel_epoch() != start_; }
+
+  private:
+    uint32_t start_;
+};
+
+// poll_pause_pump ended early, at its next pass, by a cancel request the watch sees; true when
+// it was.
+bool cancellable_pause_pump(int32_t n, const CancelWatch& cancel);
 
 inline void set_error(uint8_t code) {
     state().ErrorStatus = code;

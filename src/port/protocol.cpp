@@ -14,11 +14,26 @@ static_assert(static_cast<int>(CommandShape::TwoWord) == 1 &&
               static_cast<int>(CommandShape::OneWord) == 2 &&
               static_cast<int>(CommandShape::Bare) == 3);
 
+// An exchange the chip did not take or answer: its code, and the mark that commands and polls
+// look at.
+void missed(uint8_t code) {
+    set_error(code);
+    state().ChipMissed = true;
+}
+
+// The ready poll inside a transfer: a failure leaves code 10 and the transfer goes on.
+bool ready_in_transfer() {
+    if (wait_ready()) [[likely]]
+        return true;
+    missed(kLostInTransfer);
+    return false;
+}
+
 // The value's low `bytes` bytes, high byte first, each after a ready poll. One loop for both
 // shapes, so that it inlines into its one caller and the protocol runs without calls.
 void write_data_bytes(uint32_t v, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
-        expect_ready();
+        ready_in_transfer();
         port_out(state().DataPort, static_cast<uint8_t>(v >> shift));
     }
 }
@@ -40,15 +55,44 @@ void send_body(uint8_t opcode, uint32_t v) {
     write_data_bytes(v, kDataBytes[static_cast<int>(shape)]);
 }
 
+// A read without an answer: 0, and the chip silenced for the rest of the command.
+int32_t failed_read(uint8_t code) {
+    LibraryState& s = state();
+    if (s.ReadFailure == 0) s.ReadFailure = code;
+    s.ChipMissed = true;
+    return 0;
+}
+
+// The reply of a read whose opcode went out; the transfer runs to its end even when the chip
+// loses ready inside it, and then counts as failed.
+int32_t read_reply(ReplyShape shape) {
+    bool answered = ready_in_transfer();
+    const uint16_t first = read_word();
+    switch (shape) {
+        case ReplyShape::Long: {
+            answered = ready_in_transfer() && answered;
+            const uint16_t second = read_word();
+            if (!answered) return failed_read(kLostInTransfer);
+            return static_cast<int32_t>(uint32_t(first) << 16 | second);
+        }
+        case ReplyShape::SignedWord:
+            if (!answered) return failed_read(kLostInTransfer);
+            return static_cast<int16_t>(first);
+        default:
+            if (!answered) return failed_read(kLostInTransfer);
+            return first;
+    }
+}
+
 }  // namespace
 
 void set_qmc(uint8_t opcode, int32_t value) {
-    if (selection_lost()) return;
+    if (chip_silenced()) return;
     const uint16_t expected = expected_checksum(opcode, value);
     if (wait_ready()) {
         send_body(opcode, static_cast<uint32_t>(value));
     } else {
-        set_error(12);
+        missed(kNotReady);
     }
     // The checksum phase runs on every path, also after a refused opcode or a busy chip.
     if (!wait_ready()) return;
@@ -57,26 +101,21 @@ void set_qmc(uint8_t opcode, int32_t value) {
 }
 
 int32_t get_qmc(uint8_t opcode) {
-    if (selection_lost() || !wait_ready()) return 0;
+    LibraryState& s = state();
+    if (s.ReadFailure != 0) return 0;
+    // The axis the value would be read from is not the one the command meant.
+    if (s.SelectFailure != 0) return failed_read(s.SelectFailure);
+    if (!wait_ready()) {
+        set_error(kNotReady);
+        return failed_read(kNotReady);
+    }
     const ReplyShape shape = kReplyShapes[opcode];
     if (shape == ReplyShape::None) {
         set_error(13);
         return 0;
     }
-    port_out(state().CommandPort, opcode);
-    expect_ready();
-    const uint16_t first = read_word();
-    switch (shape) {
-        case ReplyShape::Long: {
-            expect_ready();
-            const uint16_t second = read_word();
-            return static_cast<int32_t>(uint32_t(first) << 16 | second);
-        }
-        case ReplyShape::SignedWord:
-            return static_cast<int16_t>(first);
-        default:
-            return first;
-    }
+    port_out(s.CommandPort, opcode);
+    return read_reply(shape);
 }
 
 namespace {
@@ -90,7 +129,7 @@ Selected try_select(uint8_t axis) {
         return Selected::OutOfRange;
     }
     if (!wait_ready()) {
-        set_error(kSelectNotReady);
+        missed(kSelectNotReady);
         return Selected::NotReady;
     }
     port_out(s.CommandPort, axis);
@@ -102,20 +141,36 @@ Selected try_select(uint8_t axis) {
 
 bool select_axis(uint8_t axis) {
     const Selected result = try_select(axis);
-    if (result == Selected::OutOfRange) set_error(kAxisNotInstalled);
-    state().SelectionLost = result != Selected::Yes;
-    return result == Selected::Yes;
+    LibraryState& s = state();
+    switch (result) {
+        case Selected::Yes:
+            s.SelectFailure = 0;
+            return true;
+        case Selected::NotReady:
+            s.SelectFailure = kSelectNotReady;
+            return false;
+        case Selected::OutOfRange:
+            set_error(kAxisNotInstalled);
+            s.SelectFailure = kAxisNotInstalled;
+            return false;
+    }
+    return false;
 }
 
 bool select_if_needed(uint8_t axis) {
     // A cache of "none known" names no axis that a command could go to.
     if (state().CurrentAxis != axis || axis == kNoAxis) return select_axis(axis);
-    state().SelectionLost = false;
+    state().SelectFailure = 0;
     return true;
 }
 
 void select_axis_as_exported(uint8_t axis) {
-    state().SelectionLost = try_select(axis) != Selected::Yes;
+    // Out of range is no failure here; the gate only keeps the caller's next read from taking
+    // another axis's value as this one's when the chip was not ready.
+    const Selected result = try_select(axis);
+    state().SelectFailure = result == Selected::Yes        ? 0
+                            : result == Selected::NotReady ? kSelectNotReady
+                                                           : kAxisNotInstalled;
 }
 
 }  // namespace tx390

@@ -73,27 +73,99 @@ constexpr uint16_t expected_checksum(uint8_t opcode, int32_t value) {
 void set_qmc(uint8_t opcode, int32_t value);
 int32_t get_qmc(uint8_t opcode);
 
-// ErrorStatus codes of a select that a command needed: 50 the chip was not ready for it, 51
-// the axis is not one of 1 to InstalledAxes. Either way nothing of the command reaches the chip.
+// ErrorStatus codes of the exchanges the chip did not take: 12 it was not ready for a command's
+// opcode or a read's, 10 it stopped being ready inside a transfer, 50 it was not ready for a
+// select that a command needed, 51 that axis is not one of 1 to InstalledAxes.
+inline constexpr uint8_t kLostInTransfer = 10;
+inline constexpr uint8_t kNotReady = 12;
 inline constexpr uint8_t kSelectNotReady = 50;
 inline constexpr uint8_t kAxisNotInstalled = 51;
 
-// Selects the axis for the command that follows; true when the chip has it selected. When not,
-// set_qmc and get_qmc send nothing (get_qmc answers 0) until a select succeeds or the next
-// export begins, and ErrorStatus says why.
+// The rule for a chip out of reach. A select that a command needed and that failed silences the
+// chip until a select succeeds; a read that got no answer (or that could not be made, its
+// select having failed) answers 0 and silences the chip until the command ends. While silenced,
+// set_qmc sends nothing and get_qmc answers 0 without asking, so that nothing computed from a
+// value never read (a relative target, a stop position, a velocity to restore) is sent, and no
+// part of a command meant for one axis lands on another. ErrorStatus says why. A command is an
+// export, which starts with the chip reachable; a wait's poll is one too (PollRound).
+
+// Selects the axis for the command that follows; true when the chip has it selected.
 bool select_axis(uint8_t axis);
 // The same, selecting only when the cache does not already name the axis.
 bool select_if_needed(uint8_t axis);
 // The axis_select export: the same select, but an axis out of range is no error there (it
 // forgets the selection, and the caller's next setQMC goes where the chip points).
 void select_axis_as_exported(uint8_t axis);
-// True from a failed or refused select until the next successful one in this export.
-inline bool selection_lost() {
-    return state().SelectionLost;
+
+// True from a failed or refused select until the next successful one, or from a failed read
+// until the command ends.
+inline bool chip_silenced() {
+    const LibraryState& s = state();
+    return (s.SelectFailure | s.ReadFailure) != 0;
+}
+// True from a read that got no answer until the command ends: a value the command holds may be
+// the failure value 0 instead of the chip's.
+inline bool read_failed() {
+    return state().ReadFailure != 0;
+}
+// The code of that read's failure, 0 when none failed.
+inline uint8_t read_failure() {
+    return state().ReadFailure;
 }
 // Each export starts with the chip reachable.
-inline void reset_selection_gate() {
-    state().SelectionLost = false;
+inline void reset_chip_gate() {
+    LibraryState& s = state();
+    s.SelectFailure = 0;
+    s.ReadFailure = 0;
+    s.ChipMissed = false;
 }
+
+// Whether the chip took and answered every exchange since the mark (the start of a command, or
+// of a poll).
+inline bool chip_answered_since_mark() {
+    return !state().ChipMissed;
+}
+
+// One poll of a wait, made as a command of its own: it starts with the chip reachable, and when
+// the chip did not answer it (answered() false) the poll leaves nothing behind, neither the gate
+// nor an ErrorStatus code, and the wait must not act on what it read: it polls again, so that a
+// short glitch of the board neither ends a wait nor becomes its result. Create it after the
+// pause between polls (another thread's calls run there).
+class PollRound {
+  public:
+    PollRound() : before_(state()) {
+        LibraryState& s = state();
+        s.ReadFailure = 0;
+        s.ChipMissed = false;
+    }
+    ~PollRound() {
+        LibraryState& s = state();
+        if (!answered()) {
+            s.SelectFailure = before_.SelectFailure;
+            s.ErrorStatus = before_.ErrorStatus;
+        }
+        // The command's own marks, from before the wait, are its own again.
+        s.ReadFailure = before_.ReadFailure;
+        s.ChipMissed = before_.ChipMissed;
+    }
+    PollRound(const PollRound&) = delete;
+    PollRound& operator=(const PollRound&) = delete;
+
+    bool answered() const { return chip_answered_since_mark() && !read_failed(); }
+
+  private:
+    struct Saved {
+        explicit Saved(const LibraryState& s)
+            : SelectFailure(s.SelectFailure),
+              ReadFailure(s.ReadFailure),
+              ChipMissed(s.ChipMissed),
+              ErrorStatus(s.ErrorStatus) {}
+        uint8_t SelectFailure;
+        uint8_t ReadFailure;
+        bool ChipMissed;
+        uint8_t ErrorStatus;
+    };
+    Saved before_;
+};
 
 }  // namespace tx390

@@ -116,14 +116,15 @@ TEST_F(BoardOnSim, AFailedSelectSendsNothingOfTheCommandToAnotherAxis) {
     EXPECT_EQ(get_pos(4), 0);
     ASSERT_EQ(tx390sim_selected_axis(), 4);
     // axdrv_a's search selects the axis once more before its move: the spell covers both.
-    ASSERT_EQ(tx390sim_set_fault(by_generation("ready_after:6000", "ready_after:6000",
-                                               "ready_after:10001")),
+    ASSERT_EQ(tx390sim_set_fault(
+                  by_generation("ready_after:6000", "ready_after:6000", "ready_after:10001")),
               0);
 #if AXDRV_GENERATION >= 2
     AutoFindEdge(1, 1);
     EXPECT_EQ(get_ErrorStatus(), 50);
 #else
-    EXPECT_EQ(run("1FEP"), "Find Edge canceled");
+    // axdrv_a keeps no code: its report says why the search did not run.
+    EXPECT_EQ(run("1FEP"), "ERROR: board not ready");
 #endif
     for (int axis = 1; axis <= 4; ++axis) {
         SCOPED_TRACE(axis);
@@ -140,10 +141,6 @@ TEST_F(BoardOnSim, AFailedSelectSendsNothingOfTheCommandToAnotherAxis) {
 }
 
 // Load-time scenarios: each runs in a process of its own, started with its TX390_SIM.
-constexpr const char* kWrongAxis =
-    by_generation("ERROR[EXECUTE]: wrong axis number ", "ERROR[EXECUTE]: wrong axis number ",
-                  "ERROR in [EXECUTE]: wrong axis number ");
-
 // What the load step left: ErrorStatus (where the generation keeps one; -1 not looked at), the
 // report of "TP:" on an axis argument, and Axis_Installed's answer (0 not asked).
 struct LoadScenario {
@@ -179,8 +176,10 @@ TEST_P(LoadTime, LeavesTheBoardAsTheScenarioMadeIt) {
 INSTANTIATE_TEST_SUITE_P(
     LoadTime, LoadTime,
     ::testing::Values(
-        // An absent board that is never ready: one axis (the count field of a 0 word) and 12.
-        LoadScenario{"never_ready", 12, 2, kWrongAxis, 0},
+        // An absent board that is never ready: the axis count is not read, so the four axes
+        // stay, and 12; a read answers the failure value (axdrv_a: says why in its report).
+        LoadScenario{"never_ready", 12, 2,
+                     by_generation("  2TP:0", "  2TP:0", "ERROR: board not ready"), 0},
         // Two axes are counted, and the chip's count corrected without an error.
         LoadScenario{"two_axes", 0, 0, "1TP:0  2TP:0", 0},
         // Eight axes are counted, but only four are used.

@@ -57,13 +57,11 @@ const std::vector<Fault>& faults() {
         {"none", "none", {kNoCode}, {}},
         // Every ready poll fails. A command's first poll fails (12) and its checksum phase finds
         // the chip not ready too and returns without a code, so never 1; a select fails (50) and
-        // silences the rest of its command; a read answers 0 without a code. No transfer ever
-        // starts (each begins after a ready poll), so the ready cannot be lost inside one: no 10.
-        // At load the axis count read answers 0: one axis counted, axes 2 and 3 refused (51).
-        {"never_ready",
-         "never_ready",
-         {kNoCode, kNotReadyBeforeOpcode, kNotReadyForSelect},
-         {kAxisNotInstalled}},
+        // silences the rest of its command; a read answers 0 with 12 and silences the rest of
+        // its command. No transfer ever starts (each begins after a ready poll), so the ready
+        // cannot be lost inside one: no 10. At load the axis count read fails: the four axes
+        // stay installed, so no 51.
+        {"never_ready", "never_ready", {kNoCode, kNotReadyBeforeOpcode, kNotReadyForSelect}, {}},
         // No board: every port reads 0xFF. Every poll succeeds at once (bit 7), so never 10, 12
         // or 50; every checksum reads 0xFFFF, which no command of the matrix expects (1); reads
         // answer all ones without a code. An edge search's long move leaves that 1, so the
@@ -88,13 +86,14 @@ const std::vector<Fault>& faults() {
         // fails, the next one succeeds within its 5000, and the chip stays ready. Where that
         // first poll is a select's, the select fails (50); where it is a command's (12), the
         // command's checksum phase then finds the chip ready and reads the checksum of a command
-        // never sent (1), so 12 never stays; where it is a read's, the read answers 0 without a
-        // code. Nothing loses ready inside a transfer: no 10. At load the axis count read is the
-        // first poll: one axis counted (51, as for never_ready).
+        // never sent (1), so 12 stays only from a read, which answers 0 with 12 and silences the
+        // rest of its command (a wait's poll that fails so is polled again and leaves nothing).
+        // Nothing loses ready inside a transfer: no 10. At load the axis count read is the
+        // first poll: not read, the four axes stay (no 51).
         {"ready_after_6000",
          "ready_after:6000",
-         {kNoCode, kChecksumDiffers, kNotReadyForSelect},
-         {kAxisNotInstalled}},
+         {kNoCode, kChecksumDiffers, kNotReadyBeforeOpcode, kNotReadyForSelect},
+         {}},
         // Ready at the 5000th status read: within the poll limit, a sound board.
         {"ready_after_4999", "ready_after:4999", {kNoCode}, {}},
     };

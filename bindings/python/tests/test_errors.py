@@ -177,7 +177,6 @@ SELECTING_CALLS = {
     "status": lambda b: b.status(2),
     "moving": lambda b: b.moving(1),
     "move_abs": lambda b: b.move_abs(1, 1000),
-    "wait_stop": lambda b: b.wait_stop(1),
     "command": lambda b: b.command("1TP"),
     "init_axis": lambda b: b.init_axis(1),
 }
@@ -201,9 +200,9 @@ def test_a_chip_that_is_not_ready_raises_board_error_with_code_and_text(board, n
     assert f"error 50: {error_text(50)}" in str(error)
 
 
-@pytest.mark.parametrize("generation", ["a"])
-def test_without_error_status_a_wait_checks_the_ready_bit(board, never_ready):
-    # axdrv_a's wait would answer "at its target": both reads fail as 0.
+@pytest.mark.parametrize("generation", ["c", "b", "a"])
+def test_a_wait_on_a_chip_that_is_not_ready_raises_instead_of_polling_for_ever(board, never_ready):
+    # The library's wait takes no unanswered poll for an answer and would poll on for ever.
     with pytest.raises(tx390.BoardNotReadyError):
         board.wait_stop(1)
 

@@ -274,14 +274,16 @@ class Board:
             raise BoardNotFound(f"{call}: no TX-390 board answers at base address {self._base}")
 
     def _require_ready(self, call: str) -> None:
-        """axdrv_a: a chip that is never ready makes every read 0, and so every wait end "at
-        its target"; with no error code to tell, the ready bit is read as the library's own
-        poll reads it."""
-        status = self._function("StatusBoard")
+        """The ready bit, read as the library's own poll reads it: before a wait (the library
+        waits on a chip that does not answer until it does) and, in axdrv_a, after it (with no
+        error code to tell, a wait given up on an unready chip looks like any other)."""
+        status = self._function(
+            "get_BoardStatus" if "get_BoardStatus" in self._names else "StatusBoard"
+        )
         for _ in range(_READY_READS):
             if status() & 0x80:
                 return
-        raise BoardNotReadyError(f"{call}: the chip is not ready, so the wait's end means nothing")
+        raise BoardNotReadyError(f"{call}: the chip is not ready, so the wait cannot end by itself")
 
     def _axis(self, value: object, every: bool = False) -> int:
         """An installed axis, or 0 (every axis) where every is true."""
@@ -501,11 +503,13 @@ class Board:
         timeout: seconds of real time (None: no limit); past it the wait is canceled and
         TimeoutError raised. Ctrl-C cancels it and raises KeyboardInterrupt. cancel() from
         another thread ends it with CANCELED (GAVE_UP in axdrv_a); Escape also ends axdrv_c's.
-        A board that does not answer raises BoardNotFound before the wait, a chip that is not
-        ready BoardError (BoardNotReadyError in axdrv_a) after it, instead of an answer."""
+        A board that does not answer raises BoardNotFound before the wait, and a chip that is
+        not ready BoardNotReadyError before it (the library's wait would poll it for ever) or, in
+        axdrv_a, after it (BoardError where the library left a code), instead of an answer."""
         number = self._axis(axis, every=True)
         wait = self._function("WaitStop")
         self._require_present("wait_stop")
+        self._require_ready("wait_stop")
         self._clear_error_status()
         raw = int(self._blocking("wait_stop", lambda: wait(number), timeout))
         self._raise_error_status("wait_stop")

@@ -92,13 +92,17 @@ TEST_F(WaitStopB, AxisZeroWaitsForEachAxisWithAFreshFlagAndAnswersTheLast) {
     EXPECT_TRUE(bus.finished());
 }
 
-TEST_F(WaitStopB, SelectsBeforeTheReadsWhenTheMotionTestCouldNotSelect) {
+TEST_F(WaitStopB, APollWhoseSelectFailedProvesNothing) {
     // A busy chip refuses the motion test's select of axis 2 and the cache keeps axis 1: the
     // status of axis 1 is not read in its place.
+    // That poll proves nothing, though its reads agree: the wait polls again.
     lib().CurrentAxis = 1;
-    bus.expect(Script().not_ready(kReadyPollLimit).select(2).read(29, 7).read(74, 7));
+    Script s = Script().not_ready(kReadyPollLimit).select(2).read(29, 7).read(74, 7);
+    poll(s, 2, kBit10, 7, 7);
+    bus.expect(s);
     EXPECT_EQ(WaitStop(2), 2);
     EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 0);
 }
 
 TEST_F(WaitStopB, AxisAboveInstalledAxesAnswersMinus1AndSendsNothing) {

@@ -76,9 +76,11 @@ TEST_F(MotionCommands, VelocityIncreaseRaisesEachAxisOwnSetting) {
     const CommandEntry iv = row::at("IV:");
     expect_run(1, iv, 5000, Script().select(1).read(75, 3145728).command(17, 3276800).command(26),
                "1IV:");
-    // The sign of the increase is dropped as for "SV:"; a failed read raises 0.
-    expect_run(1, iv, -5000, Script().not_ready(kReadyPollLimit).command(17, 131072).command(26),
-               "1IV:");
+    // The sign of the increase is dropped as for "SV:".
+    expect_run(1, iv, -5000, Script().read(75, 0).command(17, 131072).command(26), "1IV:");
+    // A velocity that was not read is not raised: nothing is written, and the code says why.
+    expect_run(1, iv, 5000, Script().not_ready(kReadyPollLimit), "1IV:");
+    EXPECT_EQ(lib().ErrorStatus, 12);
     lib().InstalledAxes = 2;
     expect_run(0, iv, 2500,
                Script()
@@ -118,10 +120,9 @@ TEST_F(MotionCommands, RelativeMoveAddsTheValueToEachAxisOwnTarget) {
     // The sum wraps in 32 bits.
     expect_run(1, mr, 1,
                Script().read(74, INT32_MAX).command(16, INT32_MIN).command(51).command(26), "1MR:");
-    // A failed target read moves to the value itself.
-    expect_run(1, mr, 300,
-               Script().not_ready(kReadyPollLimit).command(16, 300).command(51).command(26),
-               "1MR:");
+    // A target that was not read moves nothing (it would move to the value itself).
+    expect_run(1, mr, 300, Script().not_ready(kReadyPollLimit), "1MR:");
+    EXPECT_EQ(lib().ErrorStatus, 12);
     lib().InstalledAxes = 2;
     expect_run(0, mr, 100,
                Script()
@@ -301,14 +302,13 @@ TEST_F(MotionCommands, MotorOnForAllAxesReleasesBothBrakesInTurn) {
     EXPECT_EQ(lib().OutputState, 0xC0);
 }
 
-TEST_F(MotionCommands, MotorOnWithAFailedVelocityReadWritesZeroAndKeepsTheCode) {
+TEST_F(MotionCommands, MotorOnWithAFailedVelocityReadSendsNothing) {
+    // The velocity read finds the chip busy: the setting it would restore is unknown, so neither
+    // the motor-on command nor a velocity of 0 goes out.
     lib().OutputState = 0x40;
     lib().CurrentAxis = 1;
-    Script s;
-    s.not_ready(kReadyPollLimit);  // the velocity read finds the chip busy
-    s.command(67, 0).command(17, 0).command(26, 0, 0xBEEF);
-    expect_run(1, row::MN, 0, s, "1MN:");
-    EXPECT_EQ(lib().ErrorStatus, 1);
+    expect_run(1, row::MN, 0, Script().not_ready(kReadyPollLimit), "1MN:");
+    EXPECT_EQ(lib().ErrorStatus, 12);
 }
 
 TEST_F(MotionCommands, StopKeepingVelocityTargetsTheActualPosition) {

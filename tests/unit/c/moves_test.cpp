@@ -226,17 +226,28 @@ TEST_F(WaitStopTest, PollsEvery25MsWhilePumpingMessagesUntilAConditionHolds) {
     EXPECT_GE(bus.pumps(), 3 * 25);
 }
 
-TEST_F(WaitStopTest, SelectsBeforeTheReadsWhenTheMotionTestCouldNotSelect) {
-    // The motion test's select fails (chip busy, code 50) and leaves the cache at axis 1, so
-    // the wait selects axis 2 itself before its reads.
+TEST_F(WaitStopTest, APollTheChipDidNotAnswerProvesNothingAndTheWaitGoesOn) {
+    // The motion test's select fails (chip busy) and leaves the cache at axis 1, so the wait
+    // selects axis 2 itself before its reads; that poll is not taken as "stopped short", nor
+    // as "at target" should its reads agree, and it leaves no code once the wait has ended.
     lib().CurrentAxis = 1;
     Script s;
     s.not_ready(kReadyPollLimit);  // moving (2): select refused by a busy chip, no status read
     s.select(2).read(29, 7).read(74, 7);
+    poll(s, 2, kMovingStatus, 5, 7);
+    poll(s, 2, 0, 7, 7);
     bus.expect(s);
     EXPECT_EQ(WaitStop(2), 2);
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(get_ErrorStatus(), 50);
+    EXPECT_EQ(get_ErrorStatus(), 0);
+
+    // The reads of a poll find the chip busy: 0 and 0 would agree, but prove nothing.
+    Script reads;
+    reads.select(1).read(49, kMovingStatus).not_ready(kReadyPollLimit);
+    poll(reads, 1, 0, 3, 3);
+    bus.expect(reads);
+    EXPECT_EQ(WaitStop(1), 2);
+    EXPECT_TRUE(bus.finished());
 }
 
 TEST_F(WaitStopTest, AxisAboveInstalledAxesAnswersMinus1AndSendsNothing) {
@@ -375,15 +386,15 @@ TEST_F(CancelTest, RequestRaisedBeforeTheWaitIsDroppedLikeAnEarlierPress) {
     EXPECT_TRUE(bus.finished());
 }
 
-TEST_F(CancelTest, RequestIsConsumedByTheQueryThatSeesIt) {
+TEST_F(CancelTest, OneRequestEndsTheWaitOfEveryAxis) {
+    // Unlike an Escape press, which ends only the axis being polled, one request ends the whole
+    // call: axis 2 is not waited for.
     lib().InstalledAxes = 2;
     Script s;
     poll(s, 1, kMovingStatus, 1, 5);  // cancelled here
-    poll(s, 2, kMovingStatus, 1, 5);  // axis 2 waits on
-    poll(s, 2, 0, 5, 5);
     bus.expect(s);
     g_raise_after_queries = 1;
-    EXPECT_EQ(WaitStop(0), 2);
+    EXPECT_EQ(WaitStop(0), 3);
     EXPECT_TRUE(bus.finished());
 }
 

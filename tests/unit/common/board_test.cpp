@@ -59,11 +59,12 @@ TEST_F(Board, LoadTimeCountStoresTheCountCappedAtFour) {
 }
 
 TEST_F(Board, LoadTimeCountWithAnAbsentBoardThatIsNeverReady) {
-    // The read fails (count 1), then the correction fails its opcode and its checksum poll.
-    bus.expect(Script().not_ready(3 * kReadyPollLimit));
+    // The version read fails: no count is taken from the failure value (it would read as one
+    // axis), no correction is sent, and the library keeps its four axes.
+    bus.expect(Script().not_ready(kReadyPollLimit));
     initialise_library_state();
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().InstalledAxes, 1);
+    EXPECT_EQ(lib().InstalledAxes, 4);
     EXPECT_EQ(lib().ErrorStatus, 12);
 }
 

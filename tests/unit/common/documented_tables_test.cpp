@@ -2,6 +2,8 @@
 // down independently in documented_tables.h: every row (position, name, Code), every one of the
 // 256 opcodes through setQMC and getQMC on the bus, and every row that execute carries out by its
 // class through translate, with the bytes on the bus taken from the documented row and shape.
+#include "documented_tables.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "command/entry.h"
 #include "command/report.h"
 #include "command/table.h"
-#include "documented_tables.h"
 #include "generation.h"
 #include "library_fixture.h"
 

@@ -39,11 +39,16 @@ TEST_F(Executor, ReadRowForAllAxesSelectsEachAndReportsEveryAxis) {
     }
 }
 
-TEST_F(Executor, ReadAfterAChipFailureStillReportsEveryAxis) {
+TEST_F(Executor, ReadAfterAChipFailureAnswersTheFailureValueWithItsCode) {
+    // The first read gets no answer: the rest of the command reads nothing, every axis reports
+    // the failure value 0, and the code says why. axdrv_a, which keeps no code, says it in the
+    // report.
     lib().InstalledAxes = 2;
-    bus.expect(Script().select(1).not_ready(kReadyPollLimit).select(2).read(55, 7));
-    EXPECT_EQ(run_execute(0, row::TP, 0), "1TP:0  2TP:7");
+    bus.expect(Script().select(1).not_ready(kReadyPollLimit).select(2));
+    EXPECT_EQ(run_execute(0, row::TP, 0),
+              kHasErrorStatus ? "1TP:0  2TP:0" : "ERROR: board not ready");
     EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(get_ErrorStatus(), 12);
 }
 
 TEST_F(Executor, ActionRowSendsItsOpcodeAndDefineHomeAlsoZeroesTheTarget) {

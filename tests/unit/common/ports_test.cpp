@@ -64,10 +64,11 @@ TEST_F(Ports, OnARealTimeClockACancelEndsThePauseWithinTheTick) {
     bus.tick_hook = [&] {
         if (bus.now() == t0 + 2) platform::raise_cancel();
     };
-    EXPECT_TRUE(cancellable_pause_pump(1000));
+    const CancelWatch cancel;
+    EXPECT_TRUE(cancellable_pause_pump(1000, cancel));
     EXPECT_EQ(bus.sleeps(), (std::vector<uint32_t>{t0 + 1, t0 + 2, t0 + 3}));
     EXPECT_EQ(bus.now(), t0 + 3);
-    EXPECT_FALSE(cancellable_pause_pump(2));
+    EXPECT_FALSE(cancellable_pause_pump(2, CancelWatch{}));
     EXPECT_EQ(bus.now(), t0 + 6);
 }
 

@@ -113,8 +113,10 @@ TEST_F(Protocol, EachFaultOfAnExchangeLeavesItsCode) {
          false, 56, 4, 0, 10},
         {"a read of an opcode of no reply shape writes nothing", Script().ready(), true, 37, 0, 0,
          13},
-        {"a read of a busy chip", busy, true, 55, 0, 0, 0},
-        // A read paces by word, not by byte: the two bytes of a word come back to back.
+        // A read that gets no answer says so: the failure value 0 and the code of a busy chip.
+        {"a read of a busy chip", busy, true, 55, 0, 0, 12},
+        // A read paces by word, not by byte: the two bytes of a word come back to back. A word
+        // read after the ready was lost may be out of step: the read answers the failure value.
         {"busy before a reply word",
          Script()
              .ready()
@@ -125,7 +127,7 @@ TEST_F(Protocol, EachFaultOfAnExchangeLeavesItsCode) {
              .ready()
              .in(Port::Data, 0)
              .in(Port::Data, 9),
-         true, 55, 0, 9, 10},
+         true, 55, 0, 0, 10},
     };
     for (const ProtocolFault& f : faults) {
         SCOPED_TRACE(f.what);
