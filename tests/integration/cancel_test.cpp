@@ -1,6 +1,6 @@
-// The Linux cancel request (axdrv_cancel) on the simulated board: it ends an edge search (and
-// axdrv_c's WaitStop) exactly as an Escape press on the board does, and, like a key press, a
-// request made before the wait began does not count.
+// The cancel request (axdrv_cancel) on the simulated board: it ends an edge search (and
+// axdrv_c's WaitStop) exactly as an Escape press on the board does; a request made before the
+// wait began does not count, and one request ends every wait running when it is raised.
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -117,7 +117,7 @@ TEST_F(WaitCancelOnSim, EveryWaitEndsAtTheCancelRequest) {
         const char* wait;
     };
     const Case cases[] = {
-        {"1MA20000", "1WS"},  // axis at its target
+        {"1MA20000", "1WS"},   // axis at its target
         {"1MA20000", "1WT1"},  // the same, then a pulse on channel 1
         {"", "WC1"},           // input 1, which nothing sets
 #if AXDRV_GENERATION >= 2
@@ -149,6 +149,43 @@ TEST_F(WaitCancelOnSim, EscapeOnTheBoardDoesNotEndTheTimedWait) {
     if (fast_mode()) {
         EXPECT_GE(tx390sim_now_ms(), 500u);
     }
+}
+#endif
+
+#if AXDRV_GENERATION >= 2
+// A request ends the wait of every thread that runs one when it is raised: another thread's
+// short waits, which start and end meanwhile, do not take it away from the long wait. (The
+// interleaving itself is shown step by step on the scripted bus; this is the same with threads.)
+TEST_F(WaitCancelOnSim, RequestsReachTheLongWaitWhileAnotherThreadRunsShortOnes) {
+    run("1MA20000");  // hours away at one count a second
+    std::atomic<bool> long_wait_ended{false};
+    std::string long_report;
+    std::thread long_wait([&] {
+        long_report = run("1WS");
+        long_wait_ended = true;
+    });
+    std::thread short_waits([&] {
+        for (int i = 0; i < 100000 && !long_wait_ended.load(); ++i) run("2WA1");
+    });
+    // Requests a millisecond apart, the first ones perhaps before the long wait began.
+    int requests = 0;
+    for (; requests < 50 && !long_wait_ended.load(); ++requests) {
+        axdrv_cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!long_wait_ended.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool ended = long_wait_ended.load();
+    {
+        // Let the threads end either way, so that a failure reports instead of hanging.
+        const CancelFromAnotherThread unblock;
+        long_wait.join();
+        short_waits.join();
+    }
+    EXPECT_TRUE(ended) << requests << " requests did not reach the long wait";
+    EXPECT_EQ(long_report, "Wait canceled");
 }
 #endif
 

@@ -103,6 +103,27 @@ TEST_F(IoWaits, WaitForStopSelectsItsAxisAgainAfterAWindowProcedureSelectedAnoth
     EXPECT_TRUE(ran);
 }
 
+TEST_F(IoWaits, ACancelRequestIsTheWaitsThatRanWhenItWasRaised) {
+    // Between the long wait's polls, a window procedure (or another thread) raises the request
+    // and then runs a short wait of its own, which begins after the request and ends before the
+    // long wait polls again: the short wait does not count it, nor does it take it away.
+    lib().CurrentAxis = 1;
+    bool ran = false;
+    std::string short_wait;
+    window_procedure = [&] {
+        if (!ran && times(true, Port::Command, 74).size() == 1) {
+            ran = true;
+            platform::raise_cancel();
+            short_wait = run_execute(kNoAxisNamed, kWA, 1);
+        }
+    };
+    bus.expect(Script().read(29, 1).read(74, 2));
+    EXPECT_EQ(run_execute(1, kWS, 0), "Wait canceled");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(short_wait, "");
+}
+
 TEST_F(IoWaits, WaitAndPulseWritesTheChannelFor50msAndLeavesOutputStateAlone) {
     struct Case {
         int32_t channel;
