@@ -24,11 +24,13 @@ struct TranslateReports {
 
 constexpr TranslateReports translate_reports(Generation g) {
     if (g == Generation::A) {
-        return {"ERROR(translate): Axis identifier", "ERROR(translate): Command not found: ",
-                "ERROR(translate): Value out of range: "};
+        return {.axis_identifier = "ERROR(translate): Axis identifier",
+                .not_found = "ERROR(translate): Command not found: ",
+                .value_out_of_range = "ERROR(translate): Value out of range: "};
     }
-    return {"ERROR[translate]: Axis identifier", "ERROR[translate]: Command not found: ",
-            "ERROR[translate]: Value out of range: "};
+    return {.axis_identifier = "ERROR[translate]: Axis identifier",
+            .not_found = "ERROR[translate]: Command not found: ",
+            .value_out_of_range = "ERROR[translate]: Value out of range: "};
 }
 
 // The codes translate sets itself where the generation keeps an error status.

@@ -181,8 +181,8 @@ TEST(TranslateParse, NumbersOutside32BitsAreRefusedNotWrapped) {
         "1MA 2147 483 648",    // the digits of the line form one number
         "-1MA2147483648",      // so does the one in the axis's place without an axis
         "1TP99999999999",      // also where the command takes no value
-        "MA9999999999",
-        "0mr-99999999999",
+        "MA9999999999",        // on every axis
+        "0mr-99999999999",     // likewise, negative
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -349,7 +349,7 @@ TEST_F(Translate, NumberOutOfRangeEchoesTheLineSetsCode102AndSendsNothing) {
         {"1MA2147483648", "1MA2147483648"},
         {"1MA4294967295", "1MA4294967295"},
         {"  1SV99999999999  ", "1SV99999999999"},
-        {"1MA12345678901234", "1MA1234567890123"},
+        {"1MA12345678901234", "1MA1234567890123"},  // the cut line
         {"MA-2147483649", "MA-2147483649"},
     };
     bus.expect(Script());
