@@ -47,7 +47,11 @@ const char kFooter[] =
     "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are.\n\n"
     "Nothing moves an axis unless a command you give moves it: info only reads, and the board "
     "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
-    "axis's gain register and restores it.";
+    "axis's gain register and restores it.\n\n"
+    "Text commands are checked before they are sent: a line that the library's loose reading "
+    "would take for another command or value than typed (1MA1.5 as 15, 1MA5-00 as -500, "
+    "12MA100 as axis 1 at 2100) is refused with the reason, as a failed command; --raw sends "
+    "every line as typed.";
 
 }  // namespace
 
