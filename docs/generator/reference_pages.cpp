@@ -16,6 +16,7 @@
 
 #include "command/entry.h"
 #include "command/table_full.h"
+#include "command/translate.h"
 #include "generations/table_a.h"
 #include "tx390/axdrv_commands.h"
 #include "tx390/axdrv_ext.h"
@@ -65,6 +66,26 @@ struct Generation {
     const char* about;
 };
 
+// The reports translate writes instead of running a command, with the code each leaves.
+void write_translate_reports(std::ostream& out, const Generation& g) {
+    const tx390::TranslateReports r =
+        tx390::translate_reports(static_cast<tx390::Generation>(g.number));
+    const bool has_code = g.number != 1;
+    auto code = [&](int c) { return has_code ? std::to_string(c) : std::string("none kept"); };
+    out << "\n## Reports of the line itself\n\n"
+        << "`translate` writes one of these instead of running the line (the line shown is the "
+           "command line it read: trimmed, at most 16 characters, letters as given).\n\n"
+        << "| Report | When | ErrorStatus |\n|---|---|---|\n"
+        << "| \"" << r.axis_identifier << "\" | the line begins with an axis digit 5 to 9 | "
+        << code(0) << " |\n"
+        << "| \"" << r.not_found << "\" and the line | no row has the mnemonic | "
+        << code(tx390::kCommandNotFoundCode) << " |\n"
+        << "| \"" << r.value_out_of_range
+        << "\" and the line | the row was found, but the number does not fit a signed 32-bit "
+           "value (-2147483648 to 2147483647); nothing is sent | "
+        << code(tx390::kValueOutOfRangeCode) << " |\n";
+}
+
 template <std::size_t N>
 bool write_commands_page(std::ostream& out, const Generation& g,
                          const std::array<CommandEntry, N>& table) {
@@ -75,6 +96,12 @@ bool write_commands_page(std::ostream& out, const Generation& g,
            "`1SV80000` runs `SV` on axis 1 with 80000, `MA100` names no axis. Letters may be "
            "given in either case. `translate` runs a line, `execute` a row with its axis and "
            "value.\n\n"
+        << "The reading is loose: only the first 16 characters after trimming the ends count; "
+           "every letter after the axis digit belongs to the mnemonic and every digit to the "
+           "number, a `-` anywhere negates it, and other characters (blanks, `+`, `.`, ...) are "
+           "skipped, so `1 MA -500` and `1MA5-00` both move to -500. The number must fit a "
+           "signed 32-bit value, -2147483648 to 2147483647: a line whose digits make a larger "
+           "number is refused (see the reports below), never wrapped into another value.\n\n"
         << "In the report forms, `<axis>` is the label that begins each axis's entry: `1`, "
            "`  2`, `  3`, `  4` (the labels of axes 2 to 4 begin with two blanks). A command for "
            "every axis writes the entries one after another: `1TP:100  2TP:-5  3TP:0  4TP:77`. "
@@ -103,6 +130,7 @@ bool write_commands_page(std::ostream& out, const Generation& g,
                              "rows\n", g.letter, N);
         ok = false;
     }
+    write_translate_reports(out, g);
     out << "\n## Commands\n";
     for (std::size_t i = 0; i < N && ok; ++i) {
         const CommandEntry& e = table[i];

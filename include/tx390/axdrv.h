@@ -295,10 +295,14 @@ void AXDRV_CALL execute(int32_t axis, CommandEntry entry, int32_t value, char* r
  * the first 16 characters after trimming count.
  * @param text   the zero-terminated line; NULL counts as empty.
  * @param report the caller's buffer of at least 129 bytes; it receives the report of execute(),
- *               "ERROR[translate]: Axis identifier" for an axis digit 5 to 9, or
- *               "ERROR[translate]: Command not found: " and the line.
+ *               "ERROR[translate]: Axis identifier" for an axis digit 5 to 9,
+ *               "ERROR[translate]: Command not found: " and the line, or
+ *               "ERROR[translate]: Value out of range: " and the line when the line's digits
+ *               (all of them after the axis digit, negated by a "-" anywhere) make a number
+ *               outside -2147483648 to 2147483647; the command is then not run.
  * @par ErrorStatus
- * cleared at the start; 101 for a mnemonic not in the table; otherwise what execute() leaves.
+ * cleared at the start; 101 for a mnemonic not in the table, 102 for a number out of range;
+ * otherwise what execute() leaves.
  * @par Blocking
  * as execute() for the command's row.
  * @par Generations

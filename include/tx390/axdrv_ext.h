@@ -149,6 +149,9 @@ static inline const char* axdrv_error_text(int code) {
     case 101:
         return "the text command was not found in the command table: check its spelling "
                "against the command reference";
+    case 102:
+        return "the text command's number does not fit a signed 32-bit number (-2147483648 to "
+               "2147483647), so the command was not run: give the value within that range";
     case 230:
         return "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped "
                "(report \"Find Edge canceled\")";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "strict_line.h"
 #include "tx390/axdrv_ext.h"
 
 namespace tx390cli {
@@ -117,7 +118,7 @@ std::string strip_comment(const std::string& line) {
     return s.substr(begin, end - begin);
 }
 
-Outcome run_command(const Driver& driver, const std::string& line) {
+Outcome run_command(const Driver& driver, const std::string& line, bool raw) {
     // tx390's own commands are words longer than any mnemonic, so translate would never find
     // them: they cannot hide a command of the library's language.
     size_t space = line.find_first_of(" \t,");
@@ -127,6 +128,14 @@ Outcome run_command(const Driver& driver, const std::string& line) {
         return run_vector(driver, first == "vectora", rest);
 
     Outcome out;
+    if (!raw) {
+        const std::string why = why_not_as_typed(line);
+        if (!why.empty()) {
+            out.failed = true;
+            out.why = "not sent: " + why + "; --raw sends the line as typed";
+            return out;
+        }
+    }
     // translate writes at most 129 bytes; room for any report of execute besides.
     char report[256] = {};
     driver.x().translate(line.c_str(), report);

@@ -20,7 +20,9 @@ struct Outcome {
 bool is_error_report(const std::string& report);
 
 // Runs one line (already without its comment). Axis motion happens only as the command asks.
-Outcome run_command(const Driver& driver, const std::string& line);
+// A text command that the library would read as another command or value than typed is
+// refused and sends nothing, unless `raw`.
+Outcome run_command(const Driver& driver, const std::string& line, bool raw);
 
 // "error status 12: <its meaning>".
 std::string describe_error_status(int code);

@@ -21,17 +21,22 @@ namespace tx390cli {
 namespace {
 
 std::vector<std::string> g_words;
-std::optional<std::string> g_line;
+std::string g_line;
+LineStatus g_status = LineStatus::End;
 bool g_done = false;
+// Characters the editor has been given since the line began or was last dropped, and whether
+// the line being typed was dropped for its length.
+std::size_t g_held = 0;
+bool g_dropped = false;
 
 void take_line(char* line) {
     g_done = true;
-    if (line == nullptr) {
-        g_line.reset();
-    } else {
-        g_line = std::string(line);
-        std::free(line);
-    }
+    g_status = line == nullptr ? LineStatus::End
+               : g_dropped     ? LineStatus::TooLong
+                               : LineStatus::Read;
+    g_line = line != nullptr && !g_dropped ? line : "";
+    g_dropped = false;
+    std::free(line);
     // The next line gets a handler of its own; this keeps libedit from reading on meanwhile.
     rl_callback_handler_remove();
 }
@@ -61,6 +66,18 @@ char* complete_word(const char* text, int state) {
     return nullptr;
 }
 
+// The editor's input, one byte at a time, counted so that a line longer than the bound can be
+// dropped before the editor holds more of it.
+int read_counted(FILE*) {
+    unsigned char c;
+    ssize_t n;
+    while ((n = ::read(STDIN_FILENO, &c, 1)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return EOF;
+    g_held = c == '\r' || c == '\n' ? 0 : g_held + 1;
+    return c;
+}
+
 char** complete(const char* text, int, int) {
     rl_attempted_completion_over = 1;  // no file names
     return rl_completion_matches(text, complete_word);
@@ -86,6 +103,7 @@ LineReader::LineReader(bool edit, std::vector<std::string> words) : edit_(edit) 
         rl_catch_signals = 0;
         rl_readline_name = "tx390";
         rl_attempted_completion_function = complete;
+        rl_getc_function = read_counted;
         rl_initialize();
         using_history();
         stifle_history(1000);
@@ -106,11 +124,12 @@ void LineReader::remember(const std::string& line) {
 #endif
 }
 
-std::optional<std::string> LineReader::read(const std::string& prompt) {
+LineStatus LineReader::read(const std::string& prompt, std::string& line) {
 #ifdef TX390_HAVE_LIBEDIT
     if (edit_) {
         g_done = false;
-        g_line.reset();
+        g_status = LineStatus::End;
+        g_line.clear();
         rl_callback_handler_install(prompt.c_str(), take_line);
         while (!g_done) {
             pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -128,9 +147,18 @@ std::optional<std::string> LineReader::read(const std::string& prompt) {
                 continue;
             }
             rl_callback_read_char();
+            if (!g_done && g_held > kMaxLineLength) {
+                // Emptied before it grows further; the rest of the line is read on, and its
+                // end tells that it was not run.
+                rl_callback_handler_remove();
+                rl_callback_handler_install(prompt.c_str(), take_line);
+                g_held = 0;
+                g_dropped = true;
+            }
         }
         if (!g_done) rl_callback_handler_remove();
-        return g_line;
+        line = std::move(g_line);
+        return g_status;
     }
 #endif
     // Plain lines (a script, or no line editor): the prompt only for a person.
@@ -138,26 +166,15 @@ std::optional<std::string> LineReader::read(const std::string& prompt) {
         std::fputs(prompt.c_str(), stdout);
         std::fflush(stdout);
     }
-    std::string line;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(stdin)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        line.push_back(static_cast<char>(c));
+    const LineStatus status = read_bounded_line(stdin, kMaxLineLength, line);
+    // A Ctrl-C at a plain prompt (Windows) ends the read without input: a fresh line. In a
+    // script it ends the input, and the note stays for the shell to see.
+    if (status == LineStatus::End && !prompt.empty() && interrupt::pending() && !std::feof(stdin)) {
+        interrupt::take();
+        std::clearerr(stdin);
+        return LineStatus::Read;
     }
-    if (!any) {
-        // A Ctrl-C at a plain prompt (Windows) ends the read without input: a fresh line. In a
-        // script it ends the input, and the note stays for the shell to see.
-        if (!prompt.empty() && interrupt::pending() && !std::feof(stdin)) {
-            interrupt::take();
-            std::clearerr(stdin);
-            return std::string();
-        }
-        return std::nullopt;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return status;
 }
 
 }  // namespace tx390cli

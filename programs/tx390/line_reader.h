@@ -2,9 +2,10 @@
 // (libedit); otherwise, or where libedit is not available (the Windows build), plain lines.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "bounded_line.h"
 
 namespace tx390cli {
 
@@ -18,9 +19,10 @@ class LineReader {
     LineReader& operator=(const LineReader&) = delete;
 
     bool editing() const { return edit_; }
-    // The next line without its line break; nullopt at the end of input. At the prompt Ctrl-C
-    // drops the line being typed and shows a fresh prompt.
-    std::optional<std::string> read(const std::string& prompt);
+    // The next line, without its line break, into `line`; a line longer than kMaxLineLength
+    // is dropped as it comes (TooLong), never held whole. At the prompt Ctrl-C drops the line
+    // being typed and shows a fresh prompt.
+    LineStatus read(const std::string& prompt, std::string& line);
     void remember(const std::string& line);
 
   private:

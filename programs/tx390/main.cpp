@@ -47,7 +47,11 @@ const char kFooter[] =
     "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are.\n\n"
     "Nothing moves an axis unless a command you give moves it: info only reads, and the board "
     "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
-    "axis's gain register and restores it.";
+    "axis's gain register and restores it.\n\n"
+    "Text commands are checked before they are sent: a line that the library's loose reading "
+    "would take for another command or value than typed (1MA1.5 as 15, 1MA5-00 as -500, "
+    "12MA100 as axis 1 at 2100) is refused with the reason, as a failed command; --raw sends "
+    "every line as typed.";
 
 }  // namespace
 
@@ -80,6 +84,13 @@ int main(int argc, char** argv) {
         ->type_name("SCENARIO");
     app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)")
         ->type_name("FILE");
+    app.add_flag("--raw", options.raw,
+                 "Send each text command to the library as typed. Without it tx390 refuses, "
+                 "sending nothing, a line that the library's loose reading would take for "
+                 "another command or value than typed: a '.' or ',' in it, a sign after a "
+                 "digit or before the mnemonic, a blank inside the mnemonic or the number, "
+                 "letters after the number, a byte outside printable ASCII, more than the 16 "
+                 "characters the library reads");
     app.add_option("--base", base,
                    "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
                    "anything else; the library counted the axes at 528 when it loaded")
@@ -113,7 +124,8 @@ int main(int argc, char** argv) {
         "Ctrl-C cancels a running wait or edge search and brings the prompt back; at the "
         "prompt it clears the line. With standard input not a terminal it runs a script: one "
         "command a line, '#' starts a comment, the first failed command ends it (status 1) "
-        "unless --keep-going.";
+        "unless --keep-going. A line longer than " +
+        std::to_string(kMaxLineLength) + " characters is not run and counts as a failed command.";
     CLI::App* shell = app.add_subcommand("shell", shell_help);
     shell->add_flag("-k,--keep-going", options.keep_going,
                     "In a script, run the remaining lines after a failed one");

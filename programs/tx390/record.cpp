@@ -13,6 +13,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "session.h"
+#include "strict_line.h"
 #include "terminal.h"
 
 namespace tx390cli {
@@ -36,11 +37,11 @@ Sample take_sample(const Driver& driver, int axis) {
 }
 
 // Runs the --run commands in order; false after the first that failed (told on stderr).
-bool run_commands(const Driver& driver, const std::vector<std::string>& commands) {
+bool run_commands(const Driver& driver, const std::vector<std::string>& commands, bool raw) {
     for (const auto& text : commands) {
-        Outcome outcome = run_command(driver, text);
+        Outcome outcome = run_command(driver, text, raw);
         if (outcome.failed) {
-            std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
+            std::fprintf(stderr, "tx390: %s: %s\n", printable(text).c_str(), outcome.why.c_str());
             return false;
         }
         if (interrupt::pending()) return true;
@@ -134,7 +135,7 @@ int run_record(const Driver& driver, const Options& options) {
         // return on.
         if (!commands_run) {
             commands_run = true;
-            commands_failed = !run_commands(driver, options.run);
+            commands_failed = !run_commands(driver, options.run, options.raw);
             if (commands_failed || interrupt::pending()) {
                 interrupted = interrupt::pending();
                 break;

@@ -22,6 +22,7 @@ struct Options {
     char generation = 'c';
     bool simulated = false;  // the simulated board drives the bus
     bool keep_going = false;
+    bool raw = false;  // text commands go to the library as typed, unchecked
     // record
     std::vector<int> axes;
     int interval_ms = 10;

@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "line_reader.h"
 #include "session.h"
+#include "strict_line.h"
 #include "terminal.h"
 #include "tx390/axdrv_commands.h"
 
@@ -15,11 +16,12 @@ namespace {
 
 // Runs one command: its report on stdout, or what failed on stderr (with where, for a script).
 // Returns whether it succeeded.
-bool run_and_print(const Driver& driver, const std::string& text, const std::string& where) {
+bool run_and_print(const Driver& driver, const Options& options, const std::string& text,
+                   const std::string& where) {
     Outcome outcome;
     {
         interrupt::CommandScope scope;
-        outcome = run_command(driver, text);
+        outcome = run_command(driver, text, options.raw);
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());
@@ -30,9 +32,18 @@ bool run_and_print(const Driver& driver, const std::string& text, const std::str
     if (!is_error_report(outcome.report) && !outcome.report.empty())
         std::printf("%s\n", outcome.report.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), text.c_str(), outcome.why.c_str());
+    std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), printable(text).c_str(),
+                 outcome.why.c_str());
     std::fflush(stderr);
     return false;
+}
+
+// A line that was dropped for its length, told as a failed command is.
+void report_too_long(const std::string& where) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tx390: %sthe line is longer than %zu characters; it was not run\n",
+                 where.c_str(), kMaxLineLength);
+    std::fflush(stderr);
 }
 
 std::string upper(std::string s) {
@@ -105,7 +116,7 @@ int unless_output_failed(int status) {
 int run_cmd(const Driver& driver, const Options& options) {
     int status = kExitOk;
     for (const auto& text : options.texts) {
-        bool ok = run_and_print(driver, text, "");
+        bool ok = run_and_print(driver, options, text, "");
         if (interrupt::take()) return unless_output_failed(kExitInterrupted);
         if (!ok) {
             status = kExitCommandFailed;
@@ -125,28 +136,36 @@ int run_shell(const Driver& driver, const Options& options) {
                     driver.generation());
     int status = kExitOk;
     bool end_of_input = false;
+    std::string line;
     for (long number = 1;; ++number) {
-        std::optional<std::string> line = reader.read(prompt);
-        if (!line) {
+        const LineStatus read = reader.read(prompt, line);
+        if (read == LineStatus::End) {
             end_of_input = true;
             break;
         }
-        std::string text = strip_comment(*line);
-        if (text.empty()) continue;
-        if (interactive) reader.remember(text);
-        std::string word = text.substr(0, text.find_first_of(" \t"));
-        std::string lowered = word;
-        for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lowered == "quit" || lowered == "exit") break;
-        if (lowered == "help") {
-            size_t rest = text.find_first_not_of(" \t", word.size());
-            print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
-            std::fflush(stdout);
-            continue;
-        }
         std::string where = interactive ? "" : "line " + std::to_string(number) + ": ";
-        bool ok = run_and_print(driver, text, where);
-        bool interrupted = interrupt::take();
+        bool ok = false;
+        bool interrupted = false;
+        if (read == LineStatus::TooLong) {
+            report_too_long(where);
+        } else {
+            std::string text = strip_comment(line);
+            if (text.empty()) continue;
+            if (interactive) reader.remember(text);
+            std::string word = text.substr(0, text.find_first_of(" \t"));
+            std::string lowered = word;
+            for (auto& c : lowered)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lowered == "quit" || lowered == "exit") break;
+            if (lowered == "help") {
+                size_t rest = text.find_first_not_of(" \t", word.size());
+                print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
+                std::fflush(stdout);
+                continue;
+            }
+            ok = run_and_print(driver, options, text, where);
+            interrupted = interrupt::take();
+        }
         if (interactive) continue;  // a person reads each error and goes on
         if (interrupted) return unless_output_failed(kExitInterrupted);
         if (!ok) {

@@ -15,16 +15,17 @@ namespace tx390 {
 
 namespace {
 
-constexpr std::string_view kAxisIdentifier = kGeneration == Generation::A
-                                                 ? "ERROR(translate): Axis identifier"
-                                                 : "ERROR[translate]: Axis identifier";
-constexpr std::string_view kNotFound = kGeneration == Generation::A
-                                           ? "ERROR(translate): Command not found: "
-                                           : "ERROR[translate]: Command not found: ";
-constexpr uint8_t kCommandNotFoundCode = 101;
+constexpr TranslateReports kReports = translate_reports(kGeneration);
 
-// Past this the next digit could overflow 32 bits, so the accumulator stops growing.
-constexpr uint32_t kAccumulatorLimit = 214748364;
+// The largest magnitude a 32-bit value has, that of -2147483648. The digits' magnitude stops
+// growing once past it, so it never overflows and never comes back into range.
+constexpr uint64_t kMagnitudeLimit = uint64_t{1} << 31;
+
+// Whether the number typed is a signed 32-bit value: a number that does not fit is refused
+// rather than wrapped, so the value sent is always the value typed.
+constexpr bool fits_32_bits(uint64_t magnitude, bool negative) {
+    return magnitude < kMagnitudeLimit || (negative && magnitude == kMagnitudeLimit);
+}
 
 // The oldest generation's executor refuses 255, so a line without an axis runs on every axis.
 constexpr uint8_t kNoAxisNamed = kAxis255MeansAll ? kNoAxis : 0;
@@ -118,6 +119,13 @@ std::string_view command_line(const char* text) {
     return {text + begin, cut};
 }
 
+// A report that names the line, which then runs nothing, and the generation's code for it.
+void refuse_line(Report& out, std::string_view report, std::string_view line, uint8_t code) {
+    out.set(report);
+    out.append(line);
+    if constexpr (kHasErrorStatus) set_error(code);
+}
+
 }  // namespace
 
 const CommandEntry* find_row(std::string_view mnemonic) {
@@ -145,24 +153,29 @@ ParsedCommand parse_command(const char* text) {
     }
 
     bool negative = false;
-    uint32_t accumulator = 0;
+    uint64_t magnitude = 0;
     for (; scan < p.line.size(); ++scan) {
         const auto ch = static_cast<unsigned char>(p.line[scan]);
         if (ch == '-') {
             negative = true;
         } else if (is_digit(ch)) {
-            // Once past the limit the accumulator never shrinks, so every later digit is dropped.
-            if (accumulator <= kAccumulatorLimit) accumulator = accumulator * 10 + (ch - '0');
+            if (magnitude <= kMagnitudeLimit) magnitude = magnitude * 10 + (ch - '0');
         } else if (is_letter(ch)) {
             p.mnemonic[p.mnemonic_length++] = fold(ch);
         }
     }
-    // Negation in two's complement: -2147483648 stays as it is.
-    p.value = static_cast<int32_t>(negative ? 0u - accumulator : accumulator);
 
     p.entry = find_row(p.mnemonic_view());
-    p.outcome =
-        p.entry != nullptr ? ParsedCommand::Outcome::Found : ParsedCommand::Outcome::NotFound;
+    if (p.entry == nullptr) {
+        p.outcome = ParsedCommand::Outcome::NotFound;
+    } else if (!fits_32_bits(magnitude, negative)) {
+        p.outcome = ParsedCommand::Outcome::OutOfRange;
+    } else {
+        p.outcome = ParsedCommand::Outcome::Found;
+        // Negation in two's complement: -2147483648 stays as it is.
+        const auto bits = static_cast<uint32_t>(magnitude);
+        p.value = static_cast<int32_t>(negative ? 0u - bits : bits);
+    }
     return p;
 }
 
@@ -179,12 +192,13 @@ extern "C" void AXDRV_CALL translate(const char* text, char* report) {
     Report out;
     switch (p.outcome) {
         case ParsedCommand::Outcome::BadAxis:
-            out.set(kAxisIdentifier);
+            out.set(kReports.axis_identifier);
             break;
         case ParsedCommand::Outcome::NotFound:
-            out.set(kNotFound);
-            out.append(p.line);
-            if constexpr (kHasErrorStatus) set_error(kCommandNotFoundCode);
+            refuse_line(out, kReports.not_found, p.line, kCommandNotFoundCode);
+            break;
+        case ParsedCommand::Outcome::OutOfRange:
+            refuse_line(out, kReports.value_out_of_range, p.line, kValueOutOfRangeCode);
             break;
         case ParsedCommand::Outcome::Found: {
             WorkReport work;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "exports.h"
+#include "generation.h"
 
 namespace tx390 {
 
@@ -13,16 +14,40 @@ namespace tx390 {
 inline constexpr std::size_t kTextLook = 255;
 inline constexpr std::size_t kCommandLineMax = 16;
 
+// The reports translate writes itself, in a generation's spelling; the reference pages print
+// the same texts. The last two are followed by the command line.
+struct TranslateReports {
+    std::string_view axis_identifier;
+    std::string_view not_found;
+    std::string_view value_out_of_range;
+};
+
+constexpr TranslateReports translate_reports(Generation g) {
+    if (g == Generation::A) {
+        return {.axis_identifier = "ERROR(translate): Axis identifier",
+                .not_found = "ERROR(translate): Command not found: ",
+                .value_out_of_range = "ERROR(translate): Value out of range: "};
+    }
+    return {.axis_identifier = "ERROR[translate]: Axis identifier",
+            .not_found = "ERROR[translate]: Command not found: ",
+            .value_out_of_range = "ERROR[translate]: Value out of range: "};
+}
+
+// The codes translate sets itself where the generation keeps an error status.
+inline constexpr uint8_t kCommandNotFoundCode = 101;
+inline constexpr uint8_t kValueOutOfRangeCode = 102;
+
 // The table row reached by an exact mnemonic (upper case, no colon), or null. Two-character
 // mnemonics are compared with the two-letter names, all others with the three-letter names.
 const CommandEntry* find_row(std::string_view mnemonic);
 
 struct ParsedCommand {
-    enum class Outcome : uint8_t { Found, BadAxis, NotFound };
+    // OutOfRange: a row was found, but the number typed does not fit 32 bits.
+    enum class Outcome : uint8_t { Found, BadAxis, NotFound, OutOfRange };
     Outcome outcome = Outcome::NotFound;
     uint8_t axis = 0;  // the axis digit, or the "no axis named" value of the generation
     const CommandEntry* entry = nullptr;
-    int32_t value = 0;
+    int32_t value = 0;  // 0 unless Found
     // The command line as given (trimmed and cut); it points into the caller's text.
     std::string_view line;
     char mnemonic[kCommandLineMax]{};

@@ -17,6 +17,7 @@ _TEXTS: Final[dict[int, str]] = {
     50: "the chip was not ready to take the axis selection, so nothing of the command reached the axis: check the board",
     51: "the axis is not installed on this board (valid axes are 1 to the installed count, see Axis_Installed); nothing was sent to it",
     101: "the text command was not found in the command table: check its spelling against the command reference",
+    102: "the text command's number does not fit a signed 32-bit number (-2147483648 to 2147483647), so the command was not run: give the value within that range",
     230: "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped (report \"Find Edge canceled\")",
     231: "the edge search hit a limit switch before the reference signal and the axis was stopped: search in the other direction (report \"No Ref found but Limit hit\")",
     232: "the edge search needs one axis, 1 to the installed count, and none was named (report \"Missing Axis, command canceled\")",

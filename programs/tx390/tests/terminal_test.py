@@ -93,6 +93,12 @@ def main():
     term.expect(r"\^C\r?\n" + prompt)
     term.send("1TT\r")
     term.expect(r"1TT:0\r\n" + prompt)
+    # A line longer than the shell takes (a paste gone wrong) is not run, and said so; the
+    # next line is read on its own.
+    term.send("1MA" + "0" * 5000 + "\r")
+    term.expect(r"tx390: the line is longer than 4096 characters; it was not run\r\n" + prompt)
+    term.send("1TT\r")
+    term.expect(r"1TT:0\r\n" + prompt)
 
     # A move of 100000 counts at 100 counts/s lasts about 1000 s; Ctrl-C ends its wait.
     term.send("1SV100\r")

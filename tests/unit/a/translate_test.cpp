@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::string_view kNotFound = "ERROR(translate): Command not found: ";
 constexpr std::string_view kAxisIdentifier = "ERROR(translate): Axis identifier";
+constexpr std::string_view kOutOfRange = "ERROR(translate): Value out of range: ";
 
 std::string run_translate(const char* text) {
     char report[kWorkReportSize];
@@ -156,6 +157,16 @@ TEST_F(TranslateA, LineWithoutAnAxisRunsOnAxisZero) {
     bus.expect(Script());
     EXPECT_EQ(run_translate("FEP"), "");
     EXPECT_TRUE(bus.finished());
+}
+
+TEST_F(TranslateA, NumberOutOfRangeIsRefusedInItsOwnSpellingWithoutACode) {
+    lib().ErrorStatus = 77;
+    bus.expect(Script());
+    for (const char* text : {"1MA2147483648", "1SV99999999999", "MA-2147483649"}) {
+        EXPECT_EQ(run_translate(text), std::string(kOutOfRange) + text);
+    }
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().ErrorStatus, 77);
 }
 
 TEST_F(TranslateA, PassesExecutesReportsOnAndLeavesTheCodeAlone) {

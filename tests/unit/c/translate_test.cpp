@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kNotFound = "ERROR[translate]: Command not found: ";
 constexpr std::string_view kAxisIdentifier = "ERROR[translate]: Axis identifier";
+constexpr std::string_view kOutOfRange = "ERROR[translate]: Value out of range: ";
 
 // "1" followed by rest: a text on axis 1. GCC 12 at -O3 sees a 2^63-byte overlapping copy inside
 // libstdc++ when a one-character literal is put before a std::string, which cannot happen (GCC
@@ -130,16 +131,14 @@ TEST(TranslateParse, SplitsLinesIntoAxisRowAndValue) {
         {"1TP0", 1, "TP:", 0},
         {"1gip", 1, "GIP:", 0},
         {"1tx", 1, "TX:", 0},
-        // The accumulator and its limit.
+        // The ends of the 32-bit range, which every value typed must lie in.
         {"1MA2147483647", 1, "MA:", 2147483647},
-        {"1MA2147483648", 1, "MA:", INT32_MIN},
-        {"1MA2147483649", 1, "MA:", -2147483647},
-        {"1MA2147483650", 1, "MA:", 214748365},
+        {"1MA-2147483647", 1, "MA:", -2147483647},
         {"1MA-2147483648", 1, "MA:", INT32_MIN},
-        {"1MA4294967295", 1, "MA:", 429496729},
-        {"1MA12345678901234", 1, "MA:", 1234567890},
+        {"1MA21474836-48", 1, "MA:", INT32_MIN},
+        {"1SV999999999", 1, "SV:", 999999999},
         {"1MA0000000000007", 1, "MA:", 7},
-        {"1MA1234567890123XY", 1, "MA:", 1234567890},  // letters behind the cut are not seen
+        {"1MA00000000000000009", 1, "MA:", 0},  // the 9 is behind the cut
         {"1MA-", 1, "MA:", 0},
         {"1MA--5", 1, "MA:", -5},
         {"1MA5-", 1, "MA:", -5},
@@ -164,6 +163,37 @@ TEST(TranslateParse, SplitsLinesIntoAxisRowAndValue) {
         EXPECT_EQ(name_of(p.entry), c.row);
         EXPECT_EQ(p.value, c.value);
     }
+}
+
+// Numbers outside 32 bits, as the line reads them after the cut: refused, never wrapped into
+// another value.
+TEST(TranslateParse, NumbersOutside32BitsAreRefusedNotWrapped) {
+    const char* const cases[] = {
+        "1MA2147483648",       // was -2147483648
+        "1MA4294967295",       // was 429496729
+        "1SV99999999999",      // was 999999999
+        "1MA2147483649",       // was -2147483647
+        "1MA2147483650",       // was 214748365
+        "1MA-2147483649",      // was 2147483647
+        "1MA-4294967296",      // was 429496729 negated
+        "1MA12345678901234",   // cut to 1234567890123; was 1234567890
+        "1MA1234567890123XY",  // letters behind the cut are not seen; was 1234567890
+        "1MA 2147 483 648",    // the digits of the line form one number
+        "-1MA2147483648",      // so does the one in the axis's place without an axis
+        "1TP99999999999",      // also where the command takes no value
+        "MA9999999999",        // on every axis
+        "0mr-99999999999",     // likewise, negative
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        const ParsedCommand p = parse_command(text);
+        EXPECT_EQ(p.outcome, ParsedCommand::Outcome::OutOfRange);
+        EXPECT_NE(p.entry, nullptr);
+        EXPECT_EQ(p.value, 0);
+    }
+    // An unknown mnemonic is reported as such, whatever its number.
+    EXPECT_EQ(parse_command("1XY99999999999").outcome, ParsedCommand::Outcome::NotFound);
+    EXPECT_EQ(parse_command("9MA99999999999").outcome, ParsedCommand::Outcome::BadAxis);
 }
 
 struct Unknown {
@@ -314,6 +344,30 @@ TEST_F(Translate, UnknownCommandEchoesTheLineAndSetsCode101) {
     EXPECT_TRUE(bus.finished());
 }
 
+TEST_F(Translate, NumberOutOfRangeEchoesTheLineSetsCode102AndSendsNothing) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"1MA2147483648", "1MA2147483648"},
+        {"1MA4294967295", "1MA4294967295"},
+        {"  1SV99999999999  ", "1SV99999999999"},
+        {"1MA12345678901234", "1MA1234567890123"},  // the cut line
+        {"MA-2147483649", "MA-2147483649"},
+    };
+    bus.expect(Script());
+    for (const auto& [text, echo] : cases) {
+        SCOPED_TRACE(text);
+        lib().ErrorStatus = 0;
+        EXPECT_EQ(run_translate(text), std::string(kOutOfRange) + echo);
+        EXPECT_EQ(lib().ErrorStatus, 102);
+    }
+    EXPECT_TRUE(bus.finished());
+
+    // The end of the range still runs.
+    bus.expect(Script().select(1).command(16, INT32_MIN).command(51, 0).command(26, 0));
+    EXPECT_EQ(run_translate("1MA-2147483648"), "1MA:");
+    EXPECT_TRUE(bus.finished());
+    EXPECT_EQ(lib().ErrorStatus, 0);
+}
+
 TEST_F(Translate, ExecutesOwnRefusalsComeBackAsTheyAre) {
     bus.expect(Script());
     for (const char* m : {"TE", "TG", "SL", "GJ", "SJ"}) {
@@ -400,6 +454,9 @@ TEST_F(Translate, HostileTextsGiveBoundedTerminatedReports) {
         EXPECT_LE(report.size(), kWorkReportSize - 1);
         if (p.outcome == ParsedCommand::Outcome::NotFound) {
             EXPECT_EQ(report, std::string(kNotFound) + std::string(p.line));
+        }
+        if (p.outcome == ParsedCommand::Outcome::OutOfRange) {
+            EXPECT_EQ(report, std::string(kOutOfRange) + std::string(p.line));
         }
     }
 }

@@ -65,8 +65,9 @@ TEST(CommandReference, OtherGenerationsAndTheCViewAnswerTheirTableSizes) {
 static_assert(kSelectNotReady == 50 && kAxisNotInstalled == 51 && kWaitCanceledCode == 233);
 
 // Every code the library documents that it sets: the protocol's 1, 10, 11, 12, 13 and 50, the
-// refused axis 51, translate's 101, the edge search's 230 to 232 and the canceled wait's 233.
-constexpr int kDocumentedCodes[] = {1, 10, 11, 12, 13, 50, 51, 101, 230, 231, 232, 233};
+// refused axis 51, translate's 101 and 102, the edge search's 230 to 232 and the canceled wait's
+// 233.
+constexpr int kDocumentedCodes[] = {1, 10, 11, 12, 13, 50, 51, 101, 102, 230, 231, 232, 233};
 
 TEST(ErrorText, EveryDocumentedCodeHasItsOwnText) {
     std::set<std::string> seen;
@@ -84,7 +85,7 @@ TEST(ErrorText, EveryDocumentedCodeHasItsOwnText) {
 TEST(ErrorText, NoErrorAndUnknownCodes) {
     EXPECT_STREQ(axdrv_error_text(0), "no error");
     const std::set<int> documented(std::begin(kDocumentedCodes), std::end(kDocumentedCodes));
-    for (int code : {-1, 2, 9, 14, 49, 52, 100, 102, 229, 234, 255, 256, 1000}) {
+    for (int code : {-1, 2, 9, 14, 49, 52, 100, 103, 229, 234, 255, 256, 1000}) {
         ASSERT_EQ(documented.count(code), 0u);
         EXPECT_STREQ(axdrv_error_text(code), "unknown error code") << code;
     }
@@ -105,6 +106,7 @@ TEST(ErrorReport, TellsTheFailedCommands) {
         {"ERROR[EXECUTE]: wrong axis number ", 1},
         {"ERROR[execute]: Command not found: ", 1},
         {"ERROR(translate)", 1},
+        {"ERROR[translate]: Value out of range: 1MA2147483648", 1},
         {"Wrong Brake Command", 1},
         {"No Ref found but Limit hit", 1},
         {"Find Edge canceled", 1},
