@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "output.h"
 #include "session.h"
 
 namespace tx390cli {
@@ -44,10 +45,7 @@ int run_info(const Driver& driver, const std::string& base) {
         std::printf("error status: %s\n", error_status_text(load_error).c_str());
     else
         std::printf("error status: not kept by axdrv_a\n");
-    if (!answers) {
-        std::fflush(stdout);
-        return no_board(driver, base);
-    }
+    if (!answers) return unless_output_failed(no_board(driver, base));
     int count = chip_axis_count(driver);
     int axes = count > 4 ? 4 : count;
     if (count > 4)
@@ -62,7 +60,7 @@ int run_info(const Driver& driver, const std::string& base) {
         std::printf("axis %d: position %ld, position error %d, status %d (0x%04X)\n", axis,
                     static_cast<long>(position), error16, word, word);
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitSystem;
+    return unless_output_failed(kExitOk);
 }
 
 }  // namespace tx390cli

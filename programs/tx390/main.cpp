@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "driver.h"
 #include "interrupt.h"
 #include "line_reader.h"
+#include "output.h"
 #include "session.h"
 #include "tx390/axdrv_version.h"
 
@@ -154,8 +156,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+        // The help and the version through our own output, which tells a failed write.
+        std::ostringstream out, err;
+        int code = app.exit(e, out, err);
+        standard_output().write(out.str());
+        std::fputs(err.str().c_str(), stderr);
+        return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
     options.generation = generation[0];

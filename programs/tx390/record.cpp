@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "board_clock.h"
 #include "command.h"
 #include "interrupt.h"
+#include "output.h"
 #include "session.h"
 #include "terminal.h"
 
@@ -71,6 +73,8 @@ int run_record(const Driver& driver, const Options& options) {
             return kExitSystem;
         }
     }
+    Output file(out);
+    Output& csv = out == stdout ? standard_output() : file;
     const bool progress = is_terminal(stderr);
     // The axes' settling ends the recording when there is a motion to wait for: after --run
     // commands, or when no duration was given. A duration alone records for all of it.
@@ -151,10 +155,14 @@ int run_record(const Driver& driver, const Options& options) {
     if (progress)
         std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", samples,
                      static_cast<unsigned long>(last_elapsed), interrupted ? ", interrupted" : "");
-    bool written = std::fflush(out) == 0 && !std::ferror(out);
-    if (out != stdout) written = std::fclose(out) == 0 && written;
-    if (!written) {
-        std::fprintf(stderr, "tx390: cannot write the recording\n");
+    if (out != stdout) {
+        csv.close();
+        if (csv.error() != 0) {
+            std::fprintf(stderr, "tx390: cannot write %s: %s\n", options.output.c_str(),
+                         std::strerror(csv.error()));
+            return kExitSystem;
+        }
+    } else if (unless_output_failed(kExitOk) != kExitOk) {
         return kExitSystem;
     }
     if (interrupted) {

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "line_reader.h"
+#include "output.h"
 #include "session.h"
 #include "terminal.h"
 #include "tx390/axdrv_commands.h"
@@ -23,13 +24,13 @@ bool run_and_print(const Driver& driver, const std::string& text, const std::str
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());
-        std::fflush(stdout);
+        standard_output().flush();
         return true;
     }
     // A report printed before a failure that the error status tells.
     if (!is_error_report(outcome.report) && !outcome.report.empty())
         std::printf("%s\n", outcome.report.c_str());
-    std::fflush(stdout);
+    standard_output().flush();
     std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), text.c_str(), outcome.why.c_str());
     std::fflush(stderr);
     return false;
@@ -93,13 +94,6 @@ std::vector<std::string> completion_words(const Driver& driver) {
     return words;
 }
 
-// The exit status, unless the reports could not all be written (a full disk, a closed pipe).
-int unless_output_failed(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-    std::fprintf(stderr, "tx390: cannot write the output\n");
-    return kExitSystem;
-}
-
 }  // namespace
 
 int run_cmd(const Driver& driver, const Options& options) {
@@ -141,7 +135,7 @@ int run_shell(const Driver& driver, const Options& options) {
         if (lowered == "help") {
             size_t rest = text.find_first_not_of(" \t", word.size());
             print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
-            std::fflush(stdout);
+            standard_output().flush();
             continue;
         }
         std::string where = interactive ? "" : "line " + std::to_string(number) + ": ";
