@@ -37,6 +37,9 @@ int run_info(const Driver& driver, const std::string& base) {
     int load_error = driver.error_status();
     int status = driver.x().board_status() & 0xFF;
     bool answers = board_answers(driver);
+    // No board first: the status lines then only tell what the ports read, and the load-time
+    // step's checksum failure is what an empty bus gives.
+    if (!answers) no_board(driver, base);
     std::printf("library: axdrv_%c (%s)\n", driver.generation(), driver.path().c_str());
     std::printf("board: %s\n", answers ? "answers" : "no answer");
     std::printf("base address: %s\n", base.c_str());
@@ -45,7 +48,7 @@ int run_info(const Driver& driver, const std::string& base) {
         std::printf("error status: %s\n", error_status_text(load_error).c_str());
     else
         std::printf("error status: not kept by axdrv_a\n");
-    if (!answers) return unless_output_failed(no_board(driver, base));
+    if (!answers) return unless_output_failed(kExitNoBoard);
     int count = chip_axis_count(driver);
     int axes = count > 4 ? 4 : count;
     if (count > 4)
