@@ -14,6 +14,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "output.h"
+#include "sample_schedule.h"
 #include "session.h"
 #include "terminal.h"
 
@@ -92,12 +93,11 @@ int run_record(const Driver& driver, const Options& options) {
     unsigned long samples = 0;
     bool interrupted = false;
     auto last_progress = std::chrono::steady_clock::now();
-    uint32_t start = 0, next = 0, last_elapsed = 0;
+    SampleSchedule schedule(static_cast<uint32_t>(options.interval_ms));
+    uint32_t last_elapsed = 0;
     for (;;) {
         const bool after_commands = commands_run;
-        const uint32_t now = clock.now();
-        if (samples == 0) start = next = now;
-        const uint32_t elapsed = now - start;
+        const uint32_t elapsed = schedule.take(clock.now());
         last_elapsed = elapsed;
         std::vector<Sample> current;
         std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
@@ -147,10 +147,7 @@ int run_record(const Driver& driver, const Options& options) {
         if (options.duration_ms >= 0 && static_cast<long>(elapsed) >= options.duration_ms) break;
         if (settle_ends && still) break;
 
-        next += static_cast<uint32_t>(options.interval_ms);
-        // A board slower than the interval: the next sample at once, without a burst to catch up.
-        if (static_cast<int32_t>(clock.now() - next) > 0) next = clock.now();
-        clock.sleep_until(next);
+        clock.sleep_until(schedule.next_due(clock.now()));
     }
     if (progress)
         std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", samples,
