@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "text_line.h"
 #include "tx390/axdrv_ext.h"
+#include "watchdog.h"
 
 namespace tx390cli {
 namespace {
@@ -90,6 +92,41 @@ Outcome run_vector(const Driver& driver, bool absolute, const std::string& argum
     return out;
 }
 
+// Reports of a wait and of an edge search that the cancel request ended.
+const char kWaitCanceled[] = "Wait canceled";
+const char kSearchCanceled[] = "Find Edge canceled";
+
+// One line through translate: its report, and whether it failed (an error report, an error
+// status).
+Outcome run_text(const Driver& driver, const std::string& line) {
+    Outcome out;
+    // translate writes at most 129 bytes; room for any report of execute besides.
+    char report[256] = {};
+    driver.x().translate(line.c_str(), report);
+    report[sizeof report - 1] = '\0';
+    out.report = report;
+    int code = driver.error_status();
+    if (is_error_report(out.report)) {
+        out.failed = true;
+        out.why = out.report;
+        if (code != 0) out.why += "; " + describe_error_status(code);
+    } else if (code != 0) {
+        out.failed = true;
+        out.why = describe_error_status(code);
+    }
+    return out;
+}
+
+// Stops what a canceled wait on the line waited for, and says so: "axis 1 stopped (1ST)".
+std::string stop_after_wait(const Driver& driver, const std::string& line) {
+    const std::string stop = stop_command_after_wait(line);
+    const Outcome stopped = run_text(driver, stop);
+    const std::string what =
+        stop[0] == '0' ? std::string("every axis") : "axis " + stop.substr(0, 1);
+    if (stopped.failed) return "stopping " + what + " failed (" + stop + ": " + stopped.why + ")";
+    return what + " stopped (" + stop + ")";
+}
+
 }  // namespace
 
 const OwnCommand* own_commands(char generation, size_t& count) {
@@ -117,30 +154,22 @@ std::string strip_comment(const std::string& line) {
     return s.substr(begin, end - begin);
 }
 
-Outcome run_command(const Driver& driver, const std::string& line) {
+Outcome run_command(const Driver& driver, const std::string& line, long timeout_ms) {
     // tx390's own commands are words longer than any mnemonic, so translate would never find
-    // them: they cannot hide a command of the library's language.
+    // them: they cannot hide a command of the library's language. They do not wait.
     size_t space = line.find_first_of(" \t,");
     std::string first = lower(line.substr(0, space));
     std::string rest = space == std::string::npos ? "" : line.substr(space);
     if (first == "vectora" || first == "vectorr")
         return run_vector(driver, first == "vectora", rest);
 
-    Outcome out;
-    // translate writes at most 129 bytes; room for any report of execute besides.
-    char report[256] = {};
-    driver.x().translate(line.c_str(), report);
-    report[sizeof report - 1] = '\0';
-    out.report = report;
-    int code = driver.error_status();
-    if (is_error_report(out.report)) {
-        out.failed = true;
-        out.why = out.report;
-        if (code != 0) out.why += "; " + describe_error_status(code);
-    } else if (code != 0) {
-        out.failed = true;
-        out.why = describe_error_status(code);
-    }
+    Watchdog watchdog(driver, timeout_ms);
+    Outcome out = run_text(driver, line);
+    const bool expired = watchdog.stop();
+    if (expired && (out.report == kWaitCanceled || out.report == kSearchCanceled))
+        out.why = "timed out after " + std::to_string(timeout_ms) + " ms: " + out.why;
+    // The edge search stops its axis itself; a wait leaves the axes moving.
+    if (out.report == kWaitCanceled) out.why += "; " + stop_after_wait(driver, line);
     return out;
 }
 

@@ -19,8 +19,11 @@ struct Outcome {
 // wait without doing what was asked.
 bool is_error_report(const std::string& report);
 
-// Runs one line (already without its comment). Axis motion happens only as the command asks.
-Outcome run_command(const Driver& driver, const std::string& line);
+// Runs one line (already without its comment). Axis motion happens only as the command asks,
+// except that a wait that was canceled (Ctrl-C, the time limit) stops the axes it waited on,
+// which its why then says. timeout_ms: how long a wait or an edge search of the line may run
+// before it is canceled (-1: without limit); why then says that it timed out.
+Outcome run_command(const Driver& driver, const std::string& line, long timeout_ms = -1);
 
 // "error status 12: <its meaning>".
 std::string describe_error_status(int code);

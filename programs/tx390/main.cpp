@@ -82,6 +82,12 @@ int main(int argc, char** argv) {
         ->type_name("SCENARIO");
     app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)")
         ->type_name("FILE");
+    app.add_option("--timeout", options.timeout_ms,
+                   "Cancel a wait (WS, WT, WA, WC) or an edge search (FEP, FEN) that has run for "
+                   "MS milliseconds, as Ctrl-C does: the axes a wait waited on are stopped (ST) "
+                   "and the command fails (status 1), saying that it timed out")
+        ->check(CLI::Range(1L, 86400000L))
+        ->type_name("MS");
     app.add_option("--base", base,
                    "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
                    "anything else; the library counted the axes at 528 when it loaded")

@@ -39,9 +39,9 @@ Sample take_sample(const Driver& driver, int axis) {
 }
 
 // Runs the --run commands in order; false after the first that failed (told on stderr).
-bool run_commands(const Driver& driver, const std::vector<std::string>& commands) {
-    for (const auto& text : commands) {
-        Outcome outcome = run_command(driver, text);
+bool run_commands(const Driver& driver, const Options& options) {
+    for (const auto& text : options.run) {
+        Outcome outcome = run_command(driver, text, options.timeout_ms);
         if (outcome.failed) {
             std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
             return false;
@@ -138,7 +138,7 @@ int run_record(const Driver& driver, const Options& options) {
         // return on.
         if (!commands_run) {
             commands_run = true;
-            commands_failed = !run_commands(driver, options.run);
+            commands_failed = !run_commands(driver, options);
             if (commands_failed || interrupt::pending()) {
                 interrupted = interrupt::pending();
                 break;

@@ -22,6 +22,7 @@ struct Options {
     char generation = 'c';
     bool simulated = false;  // the simulated board drives the bus
     bool keep_going = false;
+    long timeout_ms = -1;  // how long a wait or an edge search may run; -1: without limit
     // record
     std::vector<int> axes;
     int interval_ms = 10;

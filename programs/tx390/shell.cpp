@@ -16,11 +16,12 @@ namespace {
 
 // Runs one command: its report on stdout, or what failed on stderr (with where, for a script).
 // Returns whether it succeeded.
-bool run_and_print(const Driver& driver, const std::string& text, const std::string& where) {
+bool run_and_print(const Driver& driver, const Options& options, const std::string& text,
+                   const std::string& where) {
     Outcome outcome;
     {
         interrupt::CommandScope scope;
-        outcome = run_command(driver, text);
+        outcome = run_command(driver, text, options.timeout_ms);
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());
@@ -99,7 +100,7 @@ std::vector<std::string> completion_words(const Driver& driver) {
 int run_cmd(const Driver& driver, const Options& options) {
     int status = kExitOk;
     for (const auto& text : options.texts) {
-        bool ok = run_and_print(driver, text, "");
+        bool ok = run_and_print(driver, options, text, "");
         if (interrupt::take()) return unless_output_failed(kExitInterrupted);
         if (!ok) {
             status = kExitCommandFailed;
@@ -139,7 +140,7 @@ int run_shell(const Driver& driver, const Options& options) {
             continue;
         }
         std::string where = interactive ? "" : "line " + std::to_string(number) + ": ";
-        bool ok = run_and_print(driver, text, where);
+        bool ok = run_and_print(driver, options, text, where);
         bool interrupted = interrupt::take();
         if (interactive) continue;  // a person reads each error and goes on
         if (interrupted) return unless_output_failed(kExitInterrupted);
