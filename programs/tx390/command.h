@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver.h"
+#include "move_check.h"
 
 namespace tx390cli {
 
@@ -19,11 +20,23 @@ struct Outcome {
 // wait without doing what was asked.
 bool is_error_report(const std::string& report);
 
+// How run_command runs a line, besides its text.
+struct RunOptions {
+    // How long a wait or an edge search of the line may run before it is canceled (-1: without
+    // limit); the outcome's why then says that it timed out.
+    long timeout_ms = -1;
+    // Told each warning before the command is sent (a move to an axis that cannot move).
+    Warn warn;
+};
+
 // Runs one line (already without its comment). Axis motion happens only as the command asks,
 // except that a wait that was canceled (Ctrl-C, the time limit) stops the axes it waited on,
-// which its why then says. timeout_ms: how long a wait or an edge search of the line may run
-// before it is canceled (-1: without limit); why then says that it timed out.
-Outcome run_command(const Driver& driver, const std::string& line, long timeout_ms = -1);
+// which its why then says.
+Outcome run_command(const Driver& driver, const std::string& line, const RunOptions& run = {});
+
+// One line through translate and nothing around it: its report, and whether it failed (an error
+// report, an error status).
+Outcome run_text(const Driver& driver, const std::string& line);
 
 // "error status 12: <its meaning>".
 std::string describe_error_status(int code);

@@ -41,7 +41,7 @@ Sample take_sample(const Driver& driver, int axis) {
 // Runs the --run commands in order; false after the first that failed (told on stderr).
 bool run_commands(const Driver& driver, const Options& options) {
     for (const auto& text : options.run) {
-        Outcome outcome = run_command(driver, text, options.timeout_ms);
+        Outcome outcome = run_command(driver, text, run_options(options, text));
         if (outcome.failed) {
             std::fprintf(stderr, "tx390: %s: %s\n", text.c_str(), outcome.why.c_str());
             return false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "driver.h"
 
 namespace tx390cli {
@@ -32,6 +33,10 @@ struct Options {
     // cmd
     std::vector<std::string> texts;
 };
+
+// How cmd, shell and record run a command line: the --timeout, and warnings told on stderr as
+// "tx390: <where>: <warning>".
+RunOptions run_options(const Options& options, const std::string& where);
 
 // The number of axes the chip reports (its version word), read without writing anything.
 int chip_axis_count(const Driver& driver);

@@ -21,7 +21,7 @@ bool run_and_print(const Driver& driver, const Options& options, const std::stri
     Outcome outcome;
     {
         interrupt::CommandScope scope;
-        outcome = run_command(driver, text, options.timeout_ms);
+        outcome = run_command(driver, text, run_options(options, where + text));
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());

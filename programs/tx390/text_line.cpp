@@ -10,6 +10,8 @@ namespace {
 // (codes 1 to 32), how much of the rest it scans, and which characters make the mnemonic.
 constexpr size_t kTextRead = 255;
 constexpr size_t kLineScanned = 16;
+// The axes a line can name.
+constexpr int kAxes = 4;
 bool is_trimmed(char c) {
     return c >= 1 && c <= 32;
 }
@@ -42,6 +44,19 @@ std::string stop_command_after_wait(const std::string& line) {
     const bool on_one_axis =
         (split.mnemonic == "WS" || split.mnemonic == "WT") && split.axis >= 1 && split.axis <= 4;
     return (on_one_axis ? std::to_string(split.axis) : "0") + "ST";
+}
+
+std::vector<int> axes_moved_by(const std::string& line) {
+    const SplitLine split = split_line(line);
+    const std::string& m = split.mnemonic;
+    const bool named = split.axis >= 1 && split.axis <= kAxes;
+    if ((m == "FEP" || m == "FEN") && named) return {split.axis};
+    if (m != "MA" && m != "MR" && m != "GH") return {};
+    if (named) return {split.axis};
+    std::vector<int> every;
+    if (split.axis <= 0)
+        for (int axis = 1; axis <= kAxes; ++axis) every.push_back(axis);
+    return every;
 }
 
 }  // namespace tx390cli

@@ -1,10 +1,11 @@
 // How tx390 reads a text command line: the axis and the mnemonic as the library's front end
-// splits them, and what a canceled wait stops.
+// splits them, what a canceled wait stops, and which axes a line sets moving.
 #include "text_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tx390cli {
 namespace {
@@ -52,6 +53,31 @@ TEST(StopCommandAfterWait, TheAxisAWaitWaitedOnOrEveryAxis) {
         {"2WC1", "0ST"},
     };
     for (const auto& c : cases) EXPECT_EQ(stop_command_after_wait(c.wait), c.stop) << c.wait;
+}
+
+TEST(AxesMovedBy, MovesAndEdgeSearchesOnTheirAxes) {
+    const struct {
+        const char* line;
+        std::vector<int> axes;
+    } cases[] = {
+        {"1MA100", {1}},
+        {"4mr-5", {4}},
+        {" 2 G H ", {2}},
+        {"MA100", {1, 2, 3, 4}},
+        {"0GH", {1, 2, 3, 4}},
+        {"3FEP", {3}},
+        {"1fen", {1}},
+        // The edge search needs its axis; the library refuses it without one.
+        {"FEP", {}},
+        {"0FEN", {}},
+        // Not a move, or an axis the front end refuses.
+        {"1SV80000", {}},
+        {"1ST", {}},
+        {"1WS", {}},
+        {"1MAX", {}},
+        {"5MA100", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(axes_moved_by(c.line), c.axes) << c.line;
 }
 
 }  // namespace
