@@ -78,7 +78,8 @@ void print_help(const Driver& driver, const std::string& topic) {
     std::printf(
         "  help [MNEMONIC]  this list, or one command in full\n"
         "  quit, exit       end the shell (so does the end of input)\n"
-        "Ctrl-C cancels a running wait or edge search; a second one ends tx390.\n");
+        "Ctrl-C cancels a running wait (and stops the axes it waited on) or edge search; a\n"
+        "second one ends tx390.\n");
 }
 
 std::vector<std::string> completion_words(const Driver& driver) {
