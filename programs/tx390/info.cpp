@@ -29,6 +29,8 @@ bool board_answers(const Driver& driver) {
 int no_board(const Driver& driver, const std::string& base) {
     std::fprintf(stderr, "tx390: no TX-390 board answers at base %s (axdrv_%c)\n", base.c_str(),
                  driver.generation());
+    // Windows' C runtime buffers stderr into a pipe: out now, before anything on stdout.
+    std::fflush(stderr);
     return kExitNoBoard;
 }
 
