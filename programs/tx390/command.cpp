@@ -2,11 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "session.h"
 #include "strict_line.h"
+#include "text_line.h"
 #include "tx390/axdrv_ext.h"
+#include "watchdog.h"
 
 namespace tx390cli {
 namespace {
@@ -60,7 +64,18 @@ const OwnCommand kVectorA[] = {
      "straight-line move of axes 1 and 2 by distances (velocity in counts/s along the path)"},
 };
 
-Outcome run_vector(const Driver& driver, bool absolute, const std::string& arguments) {
+// The axes a vector move sets moving, with the velocity and acceleration it gives them: axdrv_b's
+// and axdrv_a's leave the acceleration to the axes' settings; axdrv_a's moves axes 1 and 2.
+Move vector_move(char generation, const std::vector<int32_t>& n) {
+    Move move;
+    move.axes = generation == 'a' ? std::vector<int>{1, 2} : std::vector<int>{n[0], n[1]};
+    move.velocity = generation == 'a' ? n[0] : n[4];
+    if (generation == 'c') move.acceleration = n[5];
+    return move;
+}
+
+Outcome run_vector(const Driver& driver, bool absolute, const std::string& arguments,
+                   const Warn& warn) {
     Outcome out;
     size_t count = 0;
     const OwnCommand& command = own_commands(driver.generation(), count)[absolute ? 0 : 1];
@@ -71,6 +86,7 @@ Outcome run_vector(const Driver& driver, bool absolute, const std::string& argum
         out.why = std::string(command.name) + " takes " + command.arguments;
         return out;
     }
+    warn_if_unable_to_move(driver, vector_move(driver.generation(), n), warn);
     const Exports& x = driver.x();
     switch (driver.generation()) {
         case 'c':
@@ -89,6 +105,20 @@ Outcome run_vector(const Driver& driver, bool absolute, const std::string& argum
         out.why = describe_error_status(code);
     }
     return out;
+}
+
+// Reports of a wait and of an edge search that the cancel request ended.
+const char kWaitCanceled[] = "Wait canceled";
+const char kSearchCanceled[] = "Find Edge canceled";
+
+// Stops what a canceled wait on the line waited for, and says so: "axis 1 stopped (1ST)".
+std::string stop_after_wait(const Driver& driver, const std::string& line) {
+    const std::string stop = stop_command_after_wait(line);
+    const Outcome stopped = run_text(driver, stop);
+    const std::string what =
+        stop[0] == '0' ? std::string("every axis") : "axis " + stop.substr(0, 1);
+    if (stopped.failed) return "stopping " + what + " failed (" + stop + ": " + stopped.why + ")";
+    return what + " stopped (" + stop + ")";
 }
 
 }  // namespace
@@ -118,24 +148,8 @@ std::string strip_comment(const std::string& line) {
     return s.substr(begin, end - begin);
 }
 
-Outcome run_command(const Driver& driver, const std::string& line, bool raw) {
-    // tx390's own commands are words longer than any mnemonic, so translate would never find
-    // them: they cannot hide a command of the library's language.
-    size_t space = line.find_first_of(" \t,");
-    std::string first = lower(line.substr(0, space));
-    std::string rest = space == std::string::npos ? "" : line.substr(space);
-    if (first == "vectora" || first == "vectorr")
-        return run_vector(driver, first == "vectora", rest);
-
+Outcome run_text(const Driver& driver, const std::string& line) {
     Outcome out;
-    if (!raw) {
-        const std::string why = why_not_as_typed(line);
-        if (!why.empty()) {
-            out.failed = true;
-            out.why = "not sent: " + why + "; --raw sends the line as typed";
-            return out;
-        }
-    }
     // translate writes at most 129 bytes; room for any report of execute besides.
     char report[256] = {};
     driver.x().translate(line.c_str(), report);
@@ -150,6 +164,46 @@ Outcome run_command(const Driver& driver, const std::string& line, bool raw) {
         out.failed = true;
         out.why = describe_error_status(code);
     }
+    return out;
+}
+
+RunOptions run_options(const Options& options, const std::string& where) {
+    RunOptions run;
+    run.raw = options.raw;
+    run.timeout_ms = options.timeout_ms;
+    run.warn = [where](const std::string& warning) {
+        std::fprintf(stderr, "tx390: %s: %s\n", where.c_str(), warning.c_str());
+        std::fflush(stderr);
+    };
+    return run;
+}
+
+Outcome run_command(const Driver& driver, const std::string& line, const RunOptions& run) {
+    // tx390's own commands are words longer than any mnemonic, so translate would never find
+    // them: they cannot hide a command of the library's language. They do not wait.
+    size_t space = line.find_first_of(" \t,");
+    std::string first = lower(line.substr(0, space));
+    std::string rest = space == std::string::npos ? "" : line.substr(space);
+    if (first == "vectora" || first == "vectorr")
+        return run_vector(driver, first == "vectora", rest, run.warn);
+
+    if (!run.raw) {
+        const std::string why = why_not_as_typed(line);
+        if (!why.empty()) {
+            Outcome refused;
+            refused.failed = true;
+            refused.why = "not sent: " + why + "; --raw sends the line as typed";
+            return refused;
+        }
+    }
+    warn_if_unable_to_move(driver, {axes_moved_by(line), {}, {}}, run.warn);
+    Watchdog watchdog(driver, run.timeout_ms);
+    Outcome out = run_text(driver, line);
+    const bool expired = watchdog.stop();
+    if (expired && (out.report == kWaitCanceled || out.report == kSearchCanceled))
+        out.why = "timed out after " + std::to_string(run.timeout_ms) + " ms: " + out.why;
+    // The edge search stops its axis itself; a wait leaves the axes moving.
+    if (out.report == kWaitCanceled) out.why += "; " + stop_after_wait(driver, line);
     return out;
 }
 

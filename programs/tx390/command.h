@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver.h"
+#include "move_check.h"
 
 namespace tx390cli {
 
@@ -19,10 +20,27 @@ struct Outcome {
 // wait without doing what was asked.
 bool is_error_report(const std::string& report);
 
-// Runs one line (already without its comment). Axis motion happens only as the command asks.
-// A text command that the library would read as another command or value than typed is
-// refused and sends nothing, unless `raw`.
-Outcome run_command(const Driver& driver, const std::string& line, bool raw);
+// How run_command runs a line, besides its text.
+struct RunOptions {
+    // Send a text command as typed, even where the library would read it as another command or
+    // value than typed.
+    bool raw = false;
+    // How long a wait or an edge search of the line may run before it is canceled (-1: without
+    // limit); the outcome's why then says that it timed out.
+    long timeout_ms = -1;
+    // Told each warning before the command is sent (a move to an axis that cannot move).
+    Warn warn;
+};
+
+// Runs one line (already without its comment). Axis motion happens only as the command asks,
+// except that a wait that was canceled (Ctrl-C, the time limit) stops the axes it waited on,
+// which its why then says. A text command that the library would read as another command or
+// value than typed is refused and sends nothing, unless run.raw.
+Outcome run_command(const Driver& driver, const std::string& line, const RunOptions& run = {});
+
+// One line through translate and nothing around it: its report, and whether it failed (an error
+// report, an error status).
+Outcome run_text(const Driver& driver, const std::string& line);
 
 // "error status 12: <its meaning>".
 std::string describe_error_status(int code);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "output.h"
 #include "session.h"
 
 namespace tx390cli {
@@ -28,6 +29,8 @@ bool board_answers(const Driver& driver) {
 int no_board(const Driver& driver, const std::string& base) {
     std::fprintf(stderr, "tx390: no TX-390 board answers at base %s (axdrv_%c)\n", base.c_str(),
                  driver.generation());
+    // Windows' C runtime buffers stderr into a pipe: out now, before anything on stdout.
+    std::fflush(stderr);
     return kExitNoBoard;
 }
 
@@ -36,6 +39,9 @@ int run_info(const Driver& driver, const std::string& base) {
     int load_error = driver.error_status();
     int status = driver.x().board_status() & 0xFF;
     bool answers = board_answers(driver);
+    // No board first: the status lines then only tell what the ports read, and the load-time
+    // step's checksum failure is what an empty bus gives.
+    if (!answers) no_board(driver, base);
     std::printf("library: axdrv_%c (%s)\n", driver.generation(), driver.path().c_str());
     std::printf("board: %s\n", answers ? "answers" : "no answer");
     std::printf("base address: %s\n", base.c_str());
@@ -44,10 +50,7 @@ int run_info(const Driver& driver, const std::string& base) {
         std::printf("error status: %s\n", error_status_text(load_error).c_str());
     else
         std::printf("error status: not kept by axdrv_a\n");
-    if (!answers) {
-        std::fflush(stdout);
-        return no_board(driver, base);
-    }
+    if (!answers) return unless_output_failed(kExitNoBoard);
     int count = chip_axis_count(driver);
     int axes = count > 4 ? 4 : count;
     if (count > 4)
@@ -62,7 +65,7 @@ int run_info(const Driver& driver, const std::string& base) {
         std::printf("axis %d: position %ld, position error %d, status %d (0x%04X)\n", axis,
                     static_cast<long>(position), error16, word, word);
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitSystem;
+    return unless_output_failed(kExitOk);
 }
 
 }  // namespace tx390cli

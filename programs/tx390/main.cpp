@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "driver.h"
 #include "interrupt.h"
 #include "line_reader.h"
+#include "output.h"
 #include "session.h"
 #include "tx390/axdrv_version.h"
 
@@ -39,13 +41,18 @@ std::string environment(const char* name) {
 
 const char kFooter[] =
     "Exit status: 0 done; 1 a command failed (an error report, an error status, a canceled "
-    "wait); 2 bad usage; 3 no board answers at the base address (nothing is sent then, except "
-    "by info, which still shows what it read); 4 the library cannot be loaded or an output "
-    "cannot be written; 130 ended by Ctrl-C.\n\n"
+    "or timed-out wait); 2 bad usage; 3 no board answers at the base address (nothing is sent "
+    "then, except by info, which still shows what it read); 4 the library cannot be loaded or "
+    "an output cannot be written (one line on stderr says why); 130 ended by Ctrl-C.\n\n"
+    "A wait (WS, WT, WA, WC) that Ctrl-C or --timeout cancels stops the axes it waited on: "
+    "nST after nWS or nWT, 0ST (every axis) after a wait on every axis and after WA and WC; "
+    "stderr says so. A move (MA, MR, GH, FEP, FEN, VectorA, VectorR) to an axis whose velocity "
+    "or acceleration reads 0 (TY, TL) never ends: it is sent, with a warning on stderr.\n\n"
     "The library is axdrv_<generation>, looked for in the lib directory beside the program's "
     "bin directory and then by the system's loader. --bus, --sim and --trace set TX390_BUS, "
     "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are.\n\n"
-    "Nothing moves an axis unless a command you give moves it: info only reads, and the board "
+    "Nothing moves an axis unless a command you give moves it (a canceled wait's ST only "
+    "stops): info only reads, and the board "
     "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
     "axis's gain register and restores it.\n\n"
     "Text commands are checked before they are sent: a line that the library's loose reading "
@@ -91,6 +98,13 @@ int main(int argc, char** argv) {
                  "digit or before the mnemonic, a blank inside the mnemonic or the number, "
                  "letters after the number, a byte outside printable ASCII, more than the 16 "
                  "characters the library reads");
+    app.add_option("--timeout", options.timeout_ms,
+                   "Cancel a wait (WS, WT, WA, WC) or an edge search (FEP, FEN) that has run for "
+                   "MS milliseconds since its command began, as Ctrl-C does: the axes a wait "
+                   "waited on are stopped (ST) and the command fails (status 1), saying that it "
+                   "timed out. Without it the waits have no limit")
+        ->check(CLI::Range(1L, 86400000L))
+        ->type_name("MS");
     app.add_option("--base", base,
                    "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
                    "anything else; the library counted the axes at 528 when it loaded")
@@ -109,7 +123,7 @@ int main(int argc, char** argv) {
         "print each report on a line. A failed command (an error report, an error "
         "status) is told on stderr and stops the rest unless --keep-going. Also takes "
         "tx390's VectorA and VectorR (see shell's help). Ctrl-C cancels a running wait "
-        "or edge search.");
+        "(and stops the axes it waited on) or edge search.");
     cmd->add_option("TEXT", options.texts, "Text commands, [axis]MNEMONIC[value]")->required();
     cmd->add_flag("-k,--keep-going", options.keep_going,
                   "Run the remaining commands after a failed one");
@@ -121,7 +135,8 @@ int main(int argc, char** argv) {
                       ? "Line editing, history (up arrow) and Tab completion of the mnemonics. "
                       : "This build reads plain lines (no line editing, history or completion). ";
     shell_help +=
-        "Ctrl-C cancels a running wait or edge search and brings the prompt back; at the "
+        "Ctrl-C cancels a running wait (and stops the axes it waited on) or edge search "
+        "and brings the prompt back; at the "
         "prompt it clears the line. With standard input not a terminal it runs a script: one "
         "command a line, '#' starts a comment, the first failed command ends it (status 1) "
         "unless --keep-going. A line longer than " +
@@ -134,7 +149,9 @@ int main(int argc, char** argv) {
         "record",
         "Sample AXES every --interval ms (position, position error, status word) and "
         "write CSV: time_ms,pos<N>,poserr<N>,status<N> for each axis in the order "
-        "given, time in ms since the first sample. The --run commands run right after "
+        "given, time in ms since the first sample, as read when each sample is taken (a "
+        "sample is never due within the millisecond of the one before, so the times always "
+        "increase). The --run commands run right after "
         "the first sample (their reports are not shown, a failure is told on stderr "
         "and ends the recording with status 1; a command that waits, such as 1WS, is "
         "recorded from its return on). The recording "
@@ -166,8 +183,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+        // The help and the version through our own output, which tells a failed write.
+        std::ostringstream out, err;
+        int code = app.exit(e, out, err);
+        standard_output().write(out.str());
+        std::fputs(err.str().c_str(), stderr);
+        return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
     options.generation = generation[0];

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include "board_clock.h"
 #include "command.h"
 #include "interrupt.h"
+#include "output.h"
+#include "sample_schedule.h"
 #include "session.h"
 #include "strict_line.h"
 #include "terminal.h"
@@ -37,9 +40,9 @@ Sample take_sample(const Driver& driver, int axis) {
 }
 
 // Runs the --run commands in order; false after the first that failed (told on stderr).
-bool run_commands(const Driver& driver, const std::vector<std::string>& commands, bool raw) {
-    for (const auto& text : commands) {
-        Outcome outcome = run_command(driver, text, raw);
+bool run_commands(const Driver& driver, const Options& options) {
+    for (const auto& text : options.run) {
+        Outcome outcome = run_command(driver, text, run_options(options, text));
         if (outcome.failed) {
             std::fprintf(stderr, "tx390: %s: %s\n", printable(text).c_str(), outcome.why.c_str());
             return false;
@@ -72,6 +75,8 @@ int run_record(const Driver& driver, const Options& options) {
             return kExitSystem;
         }
     }
+    Output file(out);
+    Output& csv = out == stdout ? standard_output() : file;
     const bool progress = is_terminal(stderr);
     // The axes' settling ends the recording when there is a motion to wait for: after --run
     // commands, or when no duration was given. A duration alone records for all of it.
@@ -89,12 +94,11 @@ int run_record(const Driver& driver, const Options& options) {
     unsigned long samples = 0;
     bool interrupted = false;
     auto last_progress = std::chrono::steady_clock::now();
-    uint32_t start = 0, next = 0, last_elapsed = 0;
+    SampleSchedule schedule(static_cast<uint32_t>(options.interval_ms));
+    uint32_t last_elapsed = 0;
     for (;;) {
         const bool after_commands = commands_run;
-        const uint32_t now = clock.now();
-        if (samples == 0) start = next = now;
-        const uint32_t elapsed = now - start;
+        const uint32_t elapsed = schedule.take(clock.now());
         last_elapsed = elapsed;
         std::vector<Sample> current;
         std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
@@ -135,7 +139,7 @@ int run_record(const Driver& driver, const Options& options) {
         // return on.
         if (!commands_run) {
             commands_run = true;
-            commands_failed = !run_commands(driver, options.run, options.raw);
+            commands_failed = !run_commands(driver, options);
             if (commands_failed || interrupt::pending()) {
                 interrupted = interrupt::pending();
                 break;
@@ -144,18 +148,19 @@ int run_record(const Driver& driver, const Options& options) {
         if (options.duration_ms >= 0 && static_cast<long>(elapsed) >= options.duration_ms) break;
         if (settle_ends && still) break;
 
-        next += static_cast<uint32_t>(options.interval_ms);
-        // A board slower than the interval: the next sample at once, without a burst to catch up.
-        if (static_cast<int32_t>(clock.now() - next) > 0) next = clock.now();
-        clock.sleep_until(next);
+        clock.sleep_until(schedule.next_due(clock.now()));
     }
     if (progress)
         std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", samples,
                      static_cast<unsigned long>(last_elapsed), interrupted ? ", interrupted" : "");
-    bool written = std::fflush(out) == 0 && !std::ferror(out);
-    if (out != stdout) written = std::fclose(out) == 0 && written;
-    if (!written) {
-        std::fprintf(stderr, "tx390: cannot write the recording\n");
+    if (out != stdout) {
+        csv.close();
+        if (csv.error() != 0) {
+            std::fprintf(stderr, "tx390: cannot write %s: %s\n", options.output.c_str(),
+                         std::strerror(csv.error()));
+            return kExitSystem;
+        }
+    } else if (unless_output_failed(kExitOk) != kExitOk) {
         return kExitSystem;
     }
     if (interrupted) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "driver.h"
 
 namespace tx390cli {
@@ -22,7 +23,8 @@ struct Options {
     char generation = 'c';
     bool simulated = false;  // the simulated board drives the bus
     bool keep_going = false;
-    bool raw = false;  // text commands go to the library as typed, unchecked
+    bool raw = false;      // text commands go to the library as typed, unchecked
+    long timeout_ms = -1;  // how long a wait or an edge search may run; -1: without limit
     // record
     std::vector<int> axes;
     int interval_ms = 10;
@@ -32,6 +34,10 @@ struct Options {
     // cmd
     std::vector<std::string> texts;
 };
+
+// How cmd, shell and record run a command line: the --timeout, and warnings told on stderr as
+// "tx390: <where>: <warning>".
+RunOptions run_options(const Options& options, const std::string& where);
 
 // The number of axes the chip reports (its version word), read without writing anything.
 int chip_axis_count(const Driver& driver);

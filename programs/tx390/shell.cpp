@@ -6,6 +6,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "line_reader.h"
+#include "output.h"
 #include "session.h"
 #include "strict_line.h"
 #include "terminal.h"
@@ -21,17 +22,17 @@ bool run_and_print(const Driver& driver, const Options& options, const std::stri
     Outcome outcome;
     {
         interrupt::CommandScope scope;
-        outcome = run_command(driver, text, options.raw);
+        outcome = run_command(driver, text, run_options(options, where + text));
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());
-        std::fflush(stdout);
+        standard_output().flush();
         return true;
     }
     // A report printed before a failure that the error status tells.
     if (!is_error_report(outcome.report) && !outcome.report.empty())
         std::printf("%s\n", outcome.report.c_str());
-    std::fflush(stdout);
+    standard_output().flush();
     std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), printable(text).c_str(),
                  outcome.why.c_str());
     std::fflush(stderr);
@@ -87,7 +88,8 @@ void print_help(const Driver& driver, const std::string& topic) {
     std::printf(
         "  help [MNEMONIC]  this list, or one command in full\n"
         "  quit, exit       end the shell (so does the end of input)\n"
-        "Ctrl-C cancels a running wait or edge search; a second one ends tx390.\n");
+        "Ctrl-C cancels a running wait (and stops the axes it waited on) or edge search; a\n"
+        "second one ends tx390.\n");
 }
 
 std::vector<std::string> completion_words(const Driver& driver) {
@@ -102,13 +104,6 @@ std::vector<std::string> completion_words(const Driver& driver) {
     for (size_t i = 0; i < count; ++i) words.emplace_back(own[i].name);
     for (const char* word : {"help", "quit", "exit"}) words.emplace_back(word);
     return words;
-}
-
-// The exit status, unless the reports could not all be written (a full disk, a closed pipe).
-int unless_output_failed(int status) {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
-    std::fprintf(stderr, "tx390: cannot write the output\n");
-    return kExitSystem;
 }
 
 }  // namespace
@@ -160,7 +155,7 @@ int run_shell(const Driver& driver, const Options& options) {
             if (lowered == "help") {
                 size_t rest = text.find_first_not_of(" \t", word.size());
                 print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
-                std::fflush(stdout);
+                standard_output().flush();
                 continue;
             }
             ok = run_and_print(driver, options, text, where);

@@ -1,11 +1,12 @@
 # cmake -DTX390=<program> [-DEMULATOR=<runner>] -DARGS=<a~b~c> [-DSIM=<scenario>] [-DINPUT=<file>]
-#       [-DOUT_FILE=<file stdout goes to>]
+#       [-DOUT_FILE=<file stdout goes to>] [-DMERGED=<file both go to>]
 #       -DEXIT=<status> [-DOUT_LINES=<re~re>] [-DERR_LINES=<re~re>] [-DTRACE=<file>] [-DCSV=<file>
 #       -DCSV_AXES=<1~2> -DCSV_TARGETS=<30000~40000>] -P run_case.cmake
 # Runs tx390 once and checks its exit status, and its stdout and stderr line by line: each line
 # must match the regular expression in its place (whole line), and there must be as many lines
 # as expressions. "~" separates the arguments and the expressions. SIM, given apart with commas
-# for the scenario's semicolons, becomes --sim SIM before the other arguments.
+# for the scenario's semicolons, becomes --sim SIM before the other arguments. MERGED: stderr
+# goes with stdout into that file in the order written, and OUT_LINES checks both.
 string(REPLACE "~" ";" args "${ARGS}")
 if(DEFINED SIM)
     string(REPLACE "," "\\;" SIM "${SIM}")
@@ -18,13 +19,20 @@ endif()
 foreach(file IN ITEMS ${CSV} ${TRACE})
     file(REMOVE ${file})
 endforeach()
-set(output OUTPUT_VARIABLE out)
-if(OUT_FILE)
-    set(output OUTPUT_FILE ${OUT_FILE})
+set(output OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(MERGED)
+    # One file for both keeps the order of the writes, which two pipes read in turn may not.
+    set(output OUTPUT_FILE ${MERGED} ERROR_FILE ${MERGED})
+    set(err "")
+elseif(OUT_FILE)
+    set(output OUTPUT_FILE ${OUT_FILE} ERROR_VARIABLE err)
     set(out "")
 endif()
 execute_process(COMMAND ${EMULATOR} ${TX390} ${args} ${input} ${output}
-                ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+                RESULT_VARIABLE rc TIMEOUT 60)
+if(MERGED)
+    file(READ ${MERGED} out)
+endif()
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 set(context "tx390 ${args}\n--- stdout ---\n${out}--- stderr ---\n${err}")

@@ -1,5 +1,6 @@
 """tx390 shell in a real pseudo-terminal: the prompt, history recall with the up arrow, Tab
-completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait and an edge search;
+completion of the mnemonics, Ctrl-C at the prompt and Ctrl-C during a wait (which stops the
+axis) and an edge search;
 and record's
 progress line on a terminal; Ctrl-C ending a script read from a pipe.
 
@@ -62,6 +63,13 @@ class Terminal:
         return os.waitstatus_to_exitcode(status)
 
 
+def read_number(term, query):
+    """Runs a query at the prompt, such as 1TP, and returns the number it reports."""
+    term.send(query + "\r")
+    return int(term.expect(re.escape(query) + r"\r\n" + re.escape(query) + r":(-?[0-9]+)\r\n"
+                           + re.escape(PROMPT)).group(1))
+
+
 def main():
     program = sys.argv[1]
     env = dict(os.environ)
@@ -111,7 +119,14 @@ def main():
     term.expect(r"1WS\r\n")
     time.sleep(0.3)  # into the wait; it would go on for many seconds
     term.send("\x03")
-    term.expect(r"tx390: 1WS: Wait canceled. error status 233[^\r\n]*\r\n" + prompt)
+    term.expect(r"tx390: 1WS: Wait canceled; error status 233[^\r\n]*; axis 1 stopped \(1ST\)\r\n"
+                + prompt)
+    # Stopped: the target is where the axis stands, and it stays there (the servo may dither by
+    # one count). Left moving, it would go on at 100 counts/s.
+    first = read_number(term, "1TP")
+    time.sleep(0.3)
+    if abs(read_number(term, "1TP") - first) > 1 or abs(read_number(term, "1TT") - first) > 1:
+        raise AssertionError("axis 1 still moves after its canceled wait")
     # An edge search at 100 counts/s toward a reference 1000000 counts away: Ctrl-C ends it.
     term.send("1FEP\r")
     term.expect(r"1FEP\r\n")

@@ -1,0 +1,25 @@
+// When record takes its samples: every interval from the first, the next one at once when the
+// board was slower than the interval (no burst to catch up), and never in the millisecond of the
+// sample before, so that the times written always increase. Each sample is written with the
+// time read when it was taken.
+#pragma once
+
+#include <cstdint>
+
+namespace tx390cli {
+
+class SampleSchedule {
+  public:
+    explicit SampleSchedule(uint32_t interval_ms) : interval_(interval_ms) {}
+    // A sample read at now (the recording clock's ms, wrapping): its time since the first.
+    uint32_t take(uint32_t now);
+    // The clock's ms at which the next sample is due, the clock reading now.
+    uint32_t next_due(uint32_t now);
+
+  private:
+    uint32_t interval_;
+    bool started_ = false;
+    uint32_t start_ = 0, due_ = 0, last_ = 0;
+};
+
+}  // namespace tx390cli
