@@ -247,8 +247,11 @@ int main(int argc, char** argv) {
                        "and `SOT`, and no `STP`, `SAP`, `BN`, `BF`, `RET` or `SIL`; it keeps no "
                        "error status, its waits never dispatch window messages, and its error "
                        "reports read \"ERROR in [EXECUTE]: wrong axis number \", \"ERROR in "
-                       "[execute]: Command not found: \" and \"ERROR(translate): ...\". A line "
-                       "that names no axis runs on every axis."};
+                       "[execute]: Command not found: \" and \"ERROR(translate): ...\". With "
+                       "no error status to tell it, a command that the board did not take or "
+                       "answer whole (the chip not ready) reports \"ERROR: board not ready\" "
+                       "instead of its entries, and sends nothing computed from a value it could "
+                       "not read. A line that names no axis runs on every axis."};
     bool ok = true;
     std::ostringstream page_c, page_b, page_a, errors, python;
     ok &= write_commands_page(page_c, c, tx390::kFullCommandTable);

@@ -130,19 +130,21 @@ static inline const char* axdrv_error_text(int code) {
                "chip but may have been garbled: check the board and send it again";
     case 10:
         return "the chip stopped answering ready in the middle of a transfer, so bytes may have "
-               "gone out of step: check the board and run InitBoard again";
+               "gone out of step (a read answered 0 and nothing computed from it was sent): "
+               "check the board and run InitBoard again";
     case 11:
         return "setQMC was given an opcode that is no chip command the library sends; nothing "
                "was sent";
     case 12:
-        return "the chip was not ready to take a command, so nothing was sent: check that the "
+        return "the chip was not ready to take a command or answer a read, so nothing was sent "
+               "(a read answered 0 and nothing computed from it was sent): check that the "
                "board is installed, powered and at the base address";
     case 13:
         return "getQMC was given an opcode that is no chip read the library makes; nothing was "
                "read and the result is 0";
     case 50:
         return "the chip was not ready to take the axis selection, so nothing of the command "
-               "reached the axis: check the board";
+               "reached the axis (a read answered 0): check the board";
     case 51:
         return "the axis is not installed on this board (valid axes are 1 to the installed "
                "count, see Axis_Installed); nothing was sent to it";
