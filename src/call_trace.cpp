@@ -3,6 +3,7 @@
 #include "call_trace.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "command/translate.h"
 #include "generation.h"
@@ -19,30 +20,25 @@ constexpr std::size_t kReportLook = 256;
 
 class Line {
   public:
-    Line& text(const char* s) {
-        while (*s != '\0') put(*s++);
-        return *this;
-    }
+    Line& text(const char* s) { return append(s, std::strlen(s)); }
     Line& number(int64_t v) {
         uint64_t magnitude = static_cast<uint64_t>(v);
-        if (v < 0) {
-            put('-');
-            magnitude = 0 - magnitude;
-        }
+        if (v < 0) magnitude = 0 - magnitude;
         char digits[24];
-        int n = 0;
+        char* const end = digits + sizeof digits;
+        char* p = end;
         do {
-            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            *--p = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
-        while (n > 0) put(digits[--n]);
-        return *this;
+        if (v < 0) *--p = '-';
+        return append(p, static_cast<std::size_t>(end - p));
     }
     Line& hex(unsigned v, int digits) {
         static const char kDigits[] = "0123456789abcdef";
-        text("0x");
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) put(kDigits[(v >> shift) & 15]);
-        return *this;
+        char text[2 + 8] = {'0', 'x'};
+        for (int i = 0; i < digits; ++i) text[2 + i] = kDigits[(v >> (4 * (digits - 1 - i))) & 15];
+        return append(text, 2 + static_cast<std::size_t>(digits));
     }
     // Quoted, up to a zero but never more than limit characters (nothing past them is read);
     // what the line cannot show plainly is escaped (\" \\ \xNN).
@@ -69,6 +65,13 @@ class Line {
     void write() const { platform::trace_comment(buffer_, length_); }
 
   private:
+    // As much of it as the line has room for, in one copy.
+    Line& append(const char* s, std::size_t n) {
+        if (n > kLineMax - length_) n = kLineMax - length_;
+        std::memcpy(buffer_ + length_, s, n);
+        length_ += n;
+        return *this;
+    }
     void put(char c) {
         if (length_ < kLineMax) buffer_[length_++] = c;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -480,22 +481,70 @@ Outcome unreadable(std::string why) {
     return o;
 }
 
+// One line of the trace, read no further than the cap: a longer line is not kept (its rest is
+// left in the input), so that no input, however long its lines, makes the decoder grow.
+enum class LineRead { line, too_long, end };
+
+class LineReader {
+  public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    LineRead next(std::string_view& line) {
+        in_.getline(buffer_, sizeof buffer_);
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        if (in_.bad()) return LineRead::end;  // a failed read: what it brought is no line
+        if (in_.fail() && !in_.eof() && got == sizeof buffer_ - 1) {
+            in_.clear(in_.rdstate() & ~std::ios::failbit);
+            line = std::string_view(buffer_, got);
+            return LineRead::too_long;
+        }
+        if (got == 0 && in_.fail()) return LineRead::end;
+        // The line break was taken, and counted, unless the input ended first.
+        std::size_t length = in_.eof() ? got : got - 1;
+        if (length > 0 && buffer_[length - 1] == '\r') --length;
+        line = std::string_view(buffer_, length);
+        return length > kMaxLineLength ? LineRead::too_long : LineRead::line;
+    }
+
+    // Passes over the rest of a line that was too long.
+    void skip_rest() { in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n'); }
+
+  private:
+    std::istream& in_;
+    // The longest line, a carriage return and the terminating zero getline stores.
+    char buffer_[kMaxLineLength + 2];
+};
+
+std::string_view comment_of(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && line[first] == '#' ? line.substr(first)
+                                                                   : std::string_view{};
+}
+
 }  // namespace
 
 Outcome decode(std::istream& in, std::ostream& out, const Options& options) {
     Decoder d(out, options);
-    std::string text;
+    LineReader reader(in);
+    std::string_view s;
     long line = 0;
-    while (std::getline(in, text)) {
+    for (LineRead read; (read = reader.next(s)) != LineRead::end;) {
         ++line;
-        std::string_view s = text;
-        if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-        const auto first = s.find_first_not_of(" \t");
-        if (first == std::string_view::npos) continue;
-        if (s[first] == '#') {
-            if (is_story(s.substr(first))) d.story(s.substr(first), line);
+        const std::string_view comment = comment_of(s);
+        if (read == LineRead::too_long) {
+            // A comment of any length is no part of the story: skipped, as a killed program's
+            // blank window rest must be.
+            if (comment.empty() || is_story(comment))
+                return unreadable("line " + std::to_string(line) + ": longer than " +
+                                  std::to_string(kMaxLineLength) + " characters");
+            reader.skip_rest();
             continue;
         }
+        if (!comment.empty()) {
+            if (is_story(comment)) d.story(comment, line);
+            continue;
+        }
+        if (s.find_first_not_of(" \t") == std::string_view::npos) continue;
         Access a;
         std::string why;
         if (!parse_access(s, a, why))

@@ -7,6 +7,7 @@
 // violations.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -18,6 +19,10 @@ namespace tracedecode {
 // give one opcode different data lengths), and a read both know as a word (46, 96) is shown
 // signed, as the newer chip means it.
 enum class Chip { either, newer, older };
+
+// The longest line read, without its line break; a longer one that is no comment is an error.
+// Longer than any line the library writes but the blank rest of its window, a comment.
+constexpr std::size_t kMaxLineLength = 4096;
 
 struct Options {
     int axes = 4;  // command-port bytes 1..axes are axis selects

@@ -30,7 +30,8 @@ void help(std::FILE* stream, bool full) {
                  "one line per chip transaction (an axis select, a command with its value and\n"
                  "checksum verdict, a read with its reply, raw writes) and flags protocol\n"
                  "violations (a byte written while not ready, a command cut short, a checksum\n"
-                 "not read); a summary ends it.\n"
+                 "not read); a summary ends it. A line longer than %zu characters that is not\n"
+                 "a comment is an error (exit status 2), named by its line number.\n"
                  "\n"
                  "Options:\n"
                  "  --axes N     the board's axis count, 1 to 8 (default 4): higher selects are\n"
@@ -38,7 +39,8 @@ void help(std::FILE* stream, bool full) {
                  "  --chip C     the opcode vocabulary: newer (axdrv_c, axdrv_b), older\n"
                  "               (axdrv_a) or either (default; no opcode's length differs)\n"
                  "  -h, --help   print this help and exit\n"
-                 "  --version    print the version and exit\n");
+                 "  --version    print the version and exit\n",
+                 tracedecode::kMaxLineLength);
 }
 
 int usage() {

@@ -54,22 +54,31 @@ extern const std::span<const char* const> kSimulatorFiles;
 // The bus trace file, opened for appending. A regular file on Linux is written through a
 // window of memory mapped onto it: a store there is in the file even when the process is
 // killed the next instant, and costs no system call. Anything else (a pipe, a device, every
-// file on Windows) is a stream that the trace writes in whole blocks.
+// file on Windows) is a stream that the trace writes in whole blocks. Nothing of it blocks the
+// program but a stream's write waiting for its reader, and no write raises a signal in it.
 struct TraceFile {
-    std::FILE* stream = nullptr;  // the written file; null when mapped
-    int fd = -1;                  // the mapped file
+    bool mapped = false;          // written through the window, else a stream
+    std::FILE* stream = nullptr;  // the stream on Windows
+    int fd = -1;                  // the file on Linux, mapped or a stream
     char* window = nullptr;       // the mapping, window_size bytes from window_offset on
     size_t window_size = 0;
     uint64_t window_offset = 0;
     uint64_t start = 0;           // the file's length when opened: the window starts there
 };
-// False with errno set when it cannot be opened.
+// False with errno set when it cannot be opened; ENXIO for a FIFO that no process reads, which
+// is refused at once rather than waited for.
 bool open_trace_file(const char* path, TraceFile& file);
-// Moves the window so that it starts at the page that holds offset and reaches at least
-// kTraceWindow bytes beyond it, with the file's blocks allocated to its end (a full disk fails
-// here, with errno set, instead of at a store). The bytes from offset on are undefined.
+// Moves the window so that it starts at the page that holds offset and reaches room bytes beyond
+// it: kTraceWindow, or when the file cannot grow by that much (a file system with less room, a
+// file size limit) as many as it can, down to kMinTraceWindow. Before the window maps them, those
+// bytes are written as one comment line of blanks ('#', spaces, a line break): so the file grows
+// only by whole trace lines, whatever moment the process dies, and a full disk fails here, with
+// errno set, instead of at a store.
 constexpr size_t kTraceWindow = size_t{1} << 20;
+constexpr size_t kMinTraceWindow = size_t{8} << 10;
 bool map_trace_window(TraceFile& file, uint64_t offset);
+// Writes all of data to a stream. False with errno set (EPIPE when the reader went away).
+bool write_trace_stream(TraceFile& file, const char* data, size_t size);
 // Unmaps the window and cuts a mapped file to length bytes. False with errno set on failure.
 bool cut_trace_file(TraceFile& file, uint64_t length);
 // Lets go of the file, a mapped one cut to length bytes. False with errno set when that fails.

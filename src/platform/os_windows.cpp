@@ -152,6 +152,11 @@ bool map_trace_window(TraceFile&, uint64_t) {
     return false;
 }
 
+bool write_trace_stream(TraceFile& file, const char* data, size_t size) {
+    // A pipe whose reader went away fails the write (EPIPE or EINVAL); Windows raises no signal.
+    return std::fwrite(data, 1, size, file.stream) == size;
+}
+
 bool cut_trace_file(TraceFile&, uint64_t) {
     return true;
 }

@@ -2,15 +2,20 @@
 // its offset from the base address (data, command, config, digital). A run of identical
 // consecutive accesses (a ready poll, typically) is written once with "*N" appended.
 // Lines beginning with '#' are comments. The format is read by tools and tests: keep it stable.
-// A file that cannot be opened, or a write that fails (a full disk), is said once on stderr; a
-// failed write ends the trace, and the program goes on untraced.
+// A file that cannot be opened, or a write that fails (a full disk, a FIFO whose reader went
+// away), is said once on stderr; a failed write ends the trace, and the program goes on untraced.
 //
 // Cost: a line is formatted by hand straight into the file's mapped window (a regular file on
-// Linux) or into a block buffer (anything else), with no system call per access. When the
-// outermost export returns, sync_trace() makes all of it survive the process being killed:
-// in a window, the pending run is stored provisionally behind the finished lines, followed by a
-// comment that fills the rest of the window (so that the file holds nothing but trace lines);
-// a block buffer is written out in one call. Closing cuts a mapped file to its length.
+// Linux) or into a block buffer (anything else), with no system call per access. A window's
+// bytes are one comment line of blanks before any line is written into it ('#', spaces, a line
+// break: see os::map_trace_window), and each line goes in with its first byte last, behind
+// the '#' that keeps the bytes before that store a comment: the file holds whole trace lines
+// at every store, so that a kill at any moment leaves a trace the decoder reads. When the
+// outermost export returns, sync_trace() ends the run being counted, so that a kill after the
+// return keeps all of the export; a block buffer is written out then in one call. Closing cuts
+// a mapped file to its length.
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,16 +38,19 @@ constinit uint16_t g_base = 528;
 constinit std::string* g_path = nullptr;
 
 // Where lines go: [g_begin, g_limit) is the window or the block buffer, g_end its end of
-// finished lines. A window's last byte is kept for the comment's line break.
+// finished lines. A window's last byte is kept for its comment's line break.
 constinit char* g_begin = nullptr;
 constinit char* g_end = nullptr;
 constinit char* g_limit = nullptr;
 constexpr size_t kBlock = 1 << 16;
 constinit char g_block[kBlock]{};
-// Room for the longest access line ("out digital 255*<20 digits>\n") and the comment's '#'.
+// Room for the longest access line ("out digital 255*<20 digits>\n"), the '#' after it and the
+// blanks that its formatting copies past it.
 constexpr size_t kMaxLine = 48;
 // The longest comment line taken (without its line break); the block buffer holds many.
 constexpr size_t kMaxComment = 4096;
+static_assert(kMaxComment + kMaxLine < os::kMinTraceWindow && kMaxComment + kMaxLine < kBlock,
+              "a fresh window or an emptied block takes any line");
 
 struct Access {
     bool out;
@@ -55,7 +63,7 @@ constinit Access g_pending{};
 constinit uint64_t g_count = 0;  // 64 bits: a poll run may outlast 2^32 reads
 
 bool mapped() {
-    return g_file.stream == nullptr;
+    return g_file.mapped;
 }
 
 // A mapped file's length of finished lines while it has no window (opened, or flushed).
@@ -85,7 +93,7 @@ void stop_tracing() {
     tell_cannot_write(error);
 }
 
-// Opens the window on at the end of the finished lines; its rest becomes one comment line.
+// Opens the window at the end of the finished lines; it holds one blank comment line.
 bool move_window() {
     const uint64_t end = finished_length();
     g_begin = g_end = g_limit = nullptr;
@@ -94,9 +102,6 @@ bool move_window() {
     g_begin = g_file.window;
     g_end = g_begin + (end - g_file.window_offset);
     g_limit = g_begin + g_file.window_size - 1;
-    std::memset(g_end, ' ', static_cast<size_t>(g_limit - g_end));
-    *g_limit = '\n';
-    *g_end = '#';
     return true;
 }
 
@@ -104,12 +109,11 @@ bool move_window() {
 bool write_block() {
     const size_t n = static_cast<size_t>(g_end - g_begin);
     g_end = g_begin;
-    return n == 0 || std::fwrite(g_begin, 1, n, g_file.stream) == n;
+    return n == 0 || os::write_trace_stream(g_file, g_begin, n);
 }
 
-// Room for one more line of up to `line` bytes and the comment's '#' after it; false when the
-// trace has stopped. A fresh window or an emptied block has room for any line the library
-// writes.
+// Room for one more line of up to `line` bytes and the '#' after it; false when the trace has
+// stopped. A fresh window or an emptied block has room for any line the library writes.
 bool room(size_t line = kMaxLine) {
     if (!g_trace_open) return false;
     if (static_cast<size_t>(g_limit - g_end) > line) return true;
@@ -118,9 +122,30 @@ bool room(size_t line = kMaxLine) {
     return false;
 }
 
-char* put(char* p, const char* text) {
-    while (*text != '\0') *p++ = *text++;
-    return p;
+// The line at g_end, in place up to end but for its line break (end[-1]) and its byte at held,
+// becomes finished: the '#' behind it, its line break, then that byte. Before the last store the
+// line is a comment that the decoder passes over, never a long blank line: an access line's
+// first byte is held back (the '#' that stood there stays), a comment's third, so that a story
+// line ("# call ...") reads as one only when whole. In a block the same stores are merely
+// harmless.
+void finish_line(char* end, size_t held, char byte) {
+    *end = '#';
+    // Stored in this order, as a killed process leaves them.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    end[-1] = '\n';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_end[held] = byte;
+    g_end = end;
+}
+
+// A comment line (text begins with '#', length at most kMaxComment, no line break). Its third
+// byte is a blank in the window's comment until it is stored last.
+void write_comment(const char* text, size_t length) {
+    if (!room(length + 1)) return;
+    const size_t held = length > 2 ? 2 : 0;
+    std::memcpy(g_end, text, held);
+    std::memcpy(g_end + held + 1, text + held + 1, length - held - 1);
+    finish_line(g_end + length + 1, held, text[held]);
 }
 
 char* put_decimal(char* p, uint64_t v) {
@@ -134,32 +159,70 @@ char* put_decimal(char* p, uint64_t v) {
     return p;
 }
 
-char* put_pending(char* p) {
-    static const char* const kNames[] = {"data ", "command ", "config ", "digital "};
+// Texts copied whole, blank-filled: the blanks past a text land where blanks stand already.
+template <size_t N>
+struct Piece {
+    char text[N];
+    uint8_t length;
+};
+
+// "in data ", ..., "out other ": [out][port offset, 4 for a port outside the four].
+constexpr auto kAccessHeads = [] {
+    const char* const directions[] = {"in ", "out "};
+    const char* const ports[] = {"data ", "command ", "config ", "digital ", "other "};
+    std::array<std::array<Piece<16>, 5>, 2> heads{};
+    for (int out = 0; out < 2; ++out) {
+        for (int port = 0; port < 5; ++port) {
+            Piece<16>& head = heads[out][port];
+            for (char& c : head.text) c = ' ';
+            uint8_t n = 0;
+            for (const char* t = directions[out]; *t != '\0'; ++t) head.text[n++] = *t;
+            for (const char* t = ports[port]; *t != '\0'; ++t) head.text[n++] = *t;
+            head.length = n;
+        }
+    }
+    return heads;
+}();
+
+// "0" to "255".
+constexpr auto kValues = [] {
+    std::array<Piece<4>, 256> values{};
+    for (int v = 0; v < 256; ++v) {
+        Piece<4>& value = values[v];
+        for (char& c : value.text) c = ' ';
+        const char digits[] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                               static_cast<char>('0' + v % 10)};
+        const int first = v >= 100 ? 0 : v >= 10 ? 1 : 2;
+        value.length = static_cast<uint8_t>(3 - first);
+        for (int i = first; i < 3; ++i) value.text[i - first] = digits[i];
+    }
+    return values;
+}();
+
+// The pending run's line at g_end, all of it but its first byte (returned through first) and its
+// line break; returns its end.
+char* put_pending(char& first) {
     const auto offset = static_cast<uint16_t>(g_pending.port - g_base);
-    p = put(p, g_pending.out ? "out " : "in ");
-    p = put(p, offset < 4 ? kNames[offset] : "other ");
-    p = put_decimal(p, g_pending.value);
+    const Piece<16>& head = kAccessHeads[g_pending.out][offset < 4 ? offset : 4];
+    const Piece<4>& value = kValues[g_pending.value];
+    first = head.text[0];
+    std::memcpy(g_end + 1, head.text + 1, sizeof head.text - 1);
+    char* p = g_end + head.length;
+    std::memcpy(p, value.text, sizeof value.text);
+    p += value.length;
     if (g_count > 1) {
         *p++ = '*';
         p = put_decimal(p, g_count);
     }
-    *p++ = '\n';
-    return p;
-}
-
-// A finished line (no line in it is longer than kMaxLine).
-void write_text(const char* text) {
-    if (!room()) return;
-    g_end = put(g_end, text);
-    if (mapped()) *g_end = '#';
+    return p + 1;  // the line break's place
 }
 
 void write_pending() {
     if (g_count == 0) return;
     if (room()) {
-        g_end = put_pending(g_end);
-        if (mapped()) *g_end = '#';
+        char first;
+        char* end = put_pending(first);
+        finish_line(end, 0, first);
     }
     g_count = 0;
 }
@@ -188,11 +251,9 @@ void traced_out(uint16_t port, uint8_t value) {
 void traced_ports_changed(uint16_t base) {
     write_pending();
     g_base = base;
-    char line[24];
-    char* p = put_decimal(put(line, "# base "), base);
-    *p++ = '\n';
-    *p = '\0';
-    write_text(line);
+    char line[24] = "# base ";
+    const char* end = put_decimal(line + 7, base);
+    write_comment(line, static_cast<size_t>(end - line));
     if (g_traced_inner.ports_changed) g_traced_inner.ports_changed(base);
 }
 
@@ -218,13 +279,8 @@ void end_trace_unless_traced(const Backend& b) {
 
 void trace_comment(const char* text, size_t length) {
     write_pending();
-    if (length > kMaxComment || !room(length + 1)) return;
-    // In a window the line break comes last: killed at any store, the file still holds only
-    // whole lines, this one a comment cut short.
-    g_end[length + 1] = '#';
-    std::memcpy(g_end, text, length);
-    g_end[length] = '\n';
-    g_end += length + 1;
+    if (length == 0 || length > kMaxComment) return;
+    write_comment(text, length);
 }
 
 void flush_trace() {
@@ -241,16 +297,9 @@ void flush_trace() {
 }
 
 void sync_trace() {
-    if (!g_trace_open) return;
-    if (!mapped()) {
-        if (!write_block()) stop_tracing();
-        return;
-    }
-    // The pending run, provisionally: the next access may still lengthen it.
-    if (g_count != 0 && room()) {
-        char* p = put_pending(g_end);
-        *p = '#';
-    }
+    // The run ends with the export: a run never reaches across a call or return line anyway.
+    write_pending();
+    if (g_trace_open && !mapped() && !write_block()) stop_tracing();
 }
 
 Backend traced_backend(const Backend& inner, const char* path) {
@@ -260,7 +309,8 @@ Backend traced_backend(const Backend& inner, const char* path) {
     if (!os::open_trace_file(path, g_file)) {
         const int error = errno;
         os::tell(("tx390: cannot open the bus trace file \"" + *g_path + "\" (" +
-                  std::strerror(error) + "); the program goes on without a trace")
+                  (error == ENXIO ? "no process reads the FIFO" : std::strerror(error)) +
+                  "); the program goes on without a trace")
                      .c_str());
         return inner;
     }
@@ -277,7 +327,8 @@ Backend traced_backend(const Backend& inner, const char* path) {
         g_begin = g_end = g_block;
         g_limit = g_block + kBlock;
     }
-    write_text("# tx390 bus trace\n");
+    static constexpr char kHeading[] = "# tx390 bus trace";
+    write_comment(kHeading, sizeof kHeading - 1);
     g_traced_inner = inner;
     Backend b = inner;
     b.port_in = traced_in;

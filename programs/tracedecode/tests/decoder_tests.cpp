@@ -323,6 +323,70 @@ TEST(Decoder, UnreadableInputNamesTheLine) {
     }
 }
 
+// A line is read up to the cap and no further: a longer one is an error named by its number
+// (however long it is, the decoder holds no more of it), except a comment, which is skipped
+// whatever its length: a killed program leaves its mapped window's rest as one long comment.
+TEST(Decoder, LinesLongerThanTheCap) {
+    const std::string cap_blanks(tracedecode::kMaxLineLength - 10, ' ');  // beside "out data 1"
+    struct Case {
+        const char* what;
+        std::string trace;
+        const char* error;  // null: decoded
+    };
+    const Case cases[] = {
+        {"an access line at the cap", "out data 1" + cap_blanks + "\nout data 2\n", nullptr},
+        {"an access line past the cap", "out data 1\nout data 1" + cap_blanks + " \n",
+         "line 2: longer than 4096 characters"},
+        {"a story line past the cap", "# call " + std::string(4096, 'x') + "\n",
+         "line 1: longer than 4096 characters"},
+        {"a line of zero bytes", std::string(10000, '\0'), "line 1: longer than 4096 characters"},
+        {"a window's blank rest", "out data 1\n#" + std::string(2 << 20, ' ') + "\nout data 2\n",
+         nullptr},
+        {"a comment past the cap without a line break",
+         "out data 1\nout data 2\n#" + std::string(9000, ' '), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Decoded d = decode(c.trace);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(d.outcome.input_ok) << d.outcome.input_error;
+            EXPECT_EQ(d.outcome.violations, 2) << d.text;  // each data byte is out of step
+        } else {
+            EXPECT_FALSE(d.outcome.input_ok);
+            EXPECT_EQ(d.outcome.input_error, c.error);
+        }
+    }
+}
+
+// A trace without line breaks (a sparse file of zero bytes, say) is read no further than the
+// cap: the decoder's memory does not grow with the input.
+TEST(Decoder, ALineWithoutEndIsNotReadToItsEnd) {
+    // Serves zero bytes, 64 MiB in all, counting them.
+    class Zeros : public std::streambuf {
+      public:
+        std::size_t served = 0;
+
+      protected:
+        int_type underflow() override {
+            if (served >= (std::size_t{64} << 20)) return traits_type::eof();
+            served += sizeof block_;
+            setg(block_, block_, block_ + sizeof block_);
+            return 0;
+        }
+
+      private:
+        char block_[4096] = {};
+    };
+    Zeros zeros;
+    std::istream in(&zeros);
+    std::ostringstream out;
+    const tracedecode::Outcome o = tracedecode::decode(in, out, tracedecode::Options{});
+    EXPECT_FALSE(o.input_ok);
+    EXPECT_EQ(o.input_error, "line 1: longer than 4096 characters");
+    EXPECT_LE(zeros.served, std::size_t{64} << 10);
+    EXPECT_EQ(out.str(), "");
+}
+
 // The library's story lines are passed through where they stand, other comments are left out,
 // and neither kind is a transaction or a violation.
 TEST(Decoder, StoryLinesArePassedThrough) {
