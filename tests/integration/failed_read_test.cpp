@@ -118,10 +118,45 @@ std::function<std::string()> no_answer(F f) {
     };
 }
 
+// A one-axis query's report, its number taken as settled at `at`.
+std::function<std::string()> settled_report(const char* command, int32_t at) {
+    return [command, at] {
+        const std::string report = run(command);
+        const auto colon = report.rfind(':');
+        if (colon == std::string::npos || report.rfind("ERROR", 0) == 0) return report;
+        const auto value = static_cast<int32_t>(reported_number(report));
+        return report.substr(0, colon + 1) + std::to_string(settled(value, at));
+    };
+}
+
 // A text command's report when the chip did not answer: axdrv_a says so.
 std::string busy_report(const std::string& as_sound) {
     return kGeneration == 1 ? kNotReadyReport : as_sound;
 }
+
+// The vector moves of the generation: relative by (3000, 4000), absolute to (15000, 25000).
+#if AXDRV_GENERATION == 3
+void vector_relative() {
+    VectorR(1, 2, 3000, 4000, 50000, 100);
+}
+void vector_absolute() {
+    VectorA(1, 2, 15000, 25000, 50000, 100);
+}
+#elif AXDRV_GENERATION == 2
+void vector_relative() {
+    VectorR(1, 2, 3000, 4000, 50000);
+}
+void vector_absolute() {
+    VectorA(1, 2, 15000, 25000, 50000);
+}
+#else
+void vector_relative() {
+    VectorR_12(50000, 3000, 4000);
+}
+void vector_absolute() {
+    VectorA_12(50000, 15000, 25000);
+}
+#endif
 
 std::vector<Case> cases() {
     const auto targets_1_to = [](int n) {
@@ -144,202 +179,86 @@ std::vector<Case> cases() {
         const int32_t v2 = velocity(2);
         return Held{velocity(1), v2, v3, v4};
     };
+    const auto stops_1_to = [](int n) { return [n] { return stop_targets(n); }; };
     const auto rest_of_1 = [] { return Held{at_rest(1)}; };
+    const auto limits = [] { return Held{limit_word()}; };
+    const auto gain = [] { return Held{selected_gain()}; };
     const auto nothing = [] { return Held{}; };
-    const auto axis_1_at_rest = [] { axes_at_rest(1); };
+    const auto at_rest_1 = [] { axes_at_rest(1); };
+    const auto at_rest_1_to = [](int n) { return [n] { axes_at_rest(n); }; };
+    const auto velocity_40000 = [] { run("1SV40000"); };
+    const std::nullopt_t any = std::nullopt;
+    const std::string all_st = "1ST:  2ST:  3ST:  4ST:";
 
-    std::vector<Case> table =
-    { {"MoveR", axis_1_at_rest, no_answer([] { MoveR(1, 500); }), targets_1_to(1), "", {1500}, ""},
-      {"MoveR_12",
-       [] { axes_at_rest(2); },
-       no_answer([] { MoveR_12(500, -500); }),
-       targets_1_to(2),
-       "",
-       {1500, 1500},
-       ""},
-      {"MoveR_123",
-       [] { axes_at_rest(3); },
-       no_answer([] { MoveR_123(500, 500, 500); }),
-       targets_1_to(3),
-       "",
-       {1500, 2500, 3500},
-       ""},
-      {"text_MR",
-       axis_1_at_rest,
-       text("1MR500"),
-       targets_1_to(1),
-       "1MR:",
-       {1500},
-       busy_report("1MR:")},
-#if AXDRV_GENERATION == 3
-      {"VectorR",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorR(1, 2, 3000, 4000, 50000, 100); }),
-       targets_and_velocities_1_2,
-       "",
-       {4000, 6000, std::nullopt, std::nullopt},
-       ""},
-      {"VectorA",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorA(1, 2, 15000, 25000, 50000, 100); }),
-       targets_and_velocities_1_2,
-       "",
-       {15000, 25000, std::nullopt, std::nullopt},
-       ""},
-#elif AXDRV_GENERATION == 2
-      {"VectorR",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorR(1, 2, 3000, 4000, 50000); }),
-       targets_and_velocities_1_2,
-       "",
-       {4000, 6000, std::nullopt, std::nullopt},
-       ""},
-      {"VectorA",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorA(1, 2, 15000, 25000, 50000); }),
-       targets_and_velocities_1_2,
-       "",
-       {15000, 25000, std::nullopt, std::nullopt},
-       ""},
-#else
-      {"VectorR_12",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorR_12(50000, 3000, 4000); }),
-       targets_and_velocities_1_2,
-       "",
-       {4000, 6000, std::nullopt, std::nullopt},
-       ""},
-      {"VectorA_12",
-       [] { axes_at_rest(2); },
-       no_answer([] { VectorA_12(50000, 15000, 25000); }),
-       targets_and_velocities_1_2,
-       "",
-       {15000, 25000, std::nullopt, std::nullopt},
-       ""},
-#endif
-      // A stop holds the axis where it stands: at rest, at its own target; never at 0.
-      {"text_ST",
-       axis_1_at_rest,
-       text("1ST"),
-       [] { return stop_targets(1); },
-       "1ST:",
-       {1000},
-       busy_report("1ST:")},
-      {"text_0ST",
-       [] { axes_at_rest(4); },
-       text("0ST"),
-       [] { return stop_targets(4); },
-       "1ST:  2ST:  3ST:  4ST:",
-       {1000, 2000, 3000, 4000},
-       busy_report("1ST:  2ST:  3ST:  4ST:")},
-      {"text_AB",
-       axis_1_at_rest,
-       text("1AB"),
-       [] { return stop_targets(1); },
-       "1AB:",
-       {1000},
-       busy_report("1AB:")},
-      {"text_IV",
-       [] { run("1SV40000"); },
-       text("1IV500"),
-       velocity_of_1,
-       "1IV:",
-       {40500},
-       busy_report("1IV:")},
-      {"autodetect",
-       [] {},
-       result_of([] { return autodetect(); }),
-       [] { return Held{limit_word()}; },
-       "255",
-       {255},
-       "-1"},
-      // The count is 4; unread, it is the failure value 0 (it used to read as one axis).
-      {"Axis_Installed", [] {}, result_of([] { return Axis_Installed(); }), nothing, "4", {}, "0"},
-      // The board test puts back the gain it read: never a gain that was not read.
-      {"Board_Installed",
-       [] { run("1DP60"); },
-       result_of([] { return Board_Installed(); }),
-       [] { return Held{selected_gain()}; },
-       by_generation("1", "1", "1"),
-       {by_generation(60, 60, 78)},
-       "0"},
-      // Waits end when the axis has stopped, not at a poll that the chip did not answer; the
-      // wait then ended as on the sound board and says nothing of the missed poll.
-      {"text_WS", axis_1_moving, text("1WS"), rest_of_1, "1WS: ", {1}, "1WS: ", true},
-      {"text_WT1", axis_1_moving, text("1WT1"), rest_of_1, "1WT: ", {1}, "1WT: ", true},
-      // Queries answer the failure value 0.
-      {"get_pos",
-       axis_1_at_rest,
-       result_of([] { return settled(get_pos(1), 1000); }),
-       nothing,
-       "1000",
-       {},
-       "0"},
-      {"text_TP",
-       axis_1_at_rest,
-       [] {
-           const std::string report = run("1TP");
-           if (report.rfind("1TP:", 0) != 0) return report;
-           const auto position = static_cast<int32_t>(reported_number(report));
-           return "1TP:" + std::to_string(settled(position, 1000));
-       },
-       nothing,
-       "1TP:1000",
-       {},
-       busy_report("1TP:0")},
-      {"text_TT", axis_1_at_rest, text("1TT"), nothing, "1TT:1000", {}, busy_report("1TT:0")},
-      {"text_TY",
-       [] { run("1SV40000"); },
-       text("1TY"),
-       nothing,
-       "1TY:40000",
-       {},
-       busy_report("1TY:0")},
+    // clang-format off
+    std::vector<Case> table = {
+        // name, prepare, call, held, sound answer, sound held, busy answer
+        {"MoveR", at_rest_1, no_answer([] { MoveR(1, 500); }), targets_1_to(1), "", {1500}, ""},
+        {"MoveR_12", at_rest_1_to(2), no_answer([] { MoveR_12(500, -500); }), targets_1_to(2),
+         "", {1500, 1500}, ""},
+        {"MoveR_123", at_rest_1_to(3), no_answer([] { MoveR_123(500, 500, 500); }),
+         targets_1_to(3), "", {1500, 2500, 3500}, ""},
+        {"text_MR", at_rest_1, text("1MR500"), targets_1_to(1), "1MR:", {1500}, busy_report("1MR:")},
+        {"VectorR", at_rest_1_to(2), no_answer(vector_relative), targets_and_velocities_1_2, "",
+         {4000, 6000, any, any}, ""},
+        {"VectorA", at_rest_1_to(2), no_answer(vector_absolute), targets_and_velocities_1_2, "",
+         {15000, 25000, any, any}, ""},
+        // A stop holds the axis where it stands: at rest, at its own target; never at 0.
+        {"text_ST", at_rest_1, text("1ST"), stops_1_to(1), "1ST:", {1000}, busy_report("1ST:")},
+        {"text_0ST", at_rest_1_to(4), text("0ST"), stops_1_to(4), all_st,
+         {1000, 2000, 3000, 4000}, busy_report(all_st)},
+        {"text_AB", at_rest_1, text("1AB"), stops_1_to(1), "1AB:", {1000}, busy_report("1AB:")},
+        {"text_IV", velocity_40000, text("1IV500"), velocity_of_1, "1IV:", {40500},
+         busy_report("1IV:")},
+        {"autodetect", [] {}, result_of([] { return autodetect(); }), limits, "255", {255}, "-1"},
+        // The count is 4; unread, it is the failure value 0 (it used to read as one axis).
+        {"Axis_Installed", [] {}, result_of([] { return Axis_Installed(); }), nothing, "4", {}, "0"},
+        // The board test puts back the gain it read (axdrv_a's never did): never one not read.
+        {"Board_Installed", [] { run("1DP60"); }, result_of([] { return Board_Installed(); }),
+         gain, "1", {by_generation(60, 60, 78)}, "0"},
+        // Waits end when the axis has stopped, not at a poll that the chip did not answer; the
+        // wait then ended as on the sound board and says nothing of the missed poll.
+        {"text_WS", axis_1_moving, text("1WS"), rest_of_1, "1WS: ", {1}, "1WS: ", true},
+        {"text_WT1", axis_1_moving, text("1WT1"), rest_of_1, "1WT: ", {1}, "1WT: ", true},
+        // Queries answer the failure value 0.
+        {"get_pos", at_rest_1, result_of([] { return settled(get_pos(1), 1000); }), nothing,
+         "1000", {}, "0"},
+        {"text_TP", at_rest_1, settled_report("1TP", 1000), nothing, "1TP:1000", {},
+         busy_report("1TP:0")},
+        {"text_TT", at_rest_1, text("1TT"), nothing, "1TT:1000", {}, busy_report("1TT:0")},
+        {"text_TY", velocity_40000, text("1TY"), nothing, "1TY:40000", {}, busy_report("1TY:0")},
     };
 #if AXDRV_GENERATION != 2
     // axdrv_b's WaitStop reads its motion bit the other way round and on this board's chip
     // ends at once with 1 (stopped short) while the axis moves, as it does on a sound board.
-    table.push_back({"WaitStop",
-                     axis_1_moving,
-                     result_of([] { return WaitStop(1); }),
-                     rest_of_1,
-                     by_generation("2", "", "1"),
-                     {1},
-                     by_generation("2", "", "1"),
-                     true});
+    const std::string done = by_generation("2", "", "1");
+    table.push_back({"WaitStop", axis_1_moving, result_of([] { return WaitStop(1); }), rest_of_1,
+                     done, {1}, done, true});
 #endif
 #if AXDRV_GENERATION == 3
     // Motor on reads the velocity first, to write it back after the motor-on command (in the
     // older generations it reads nothing).
-    const auto velocity_40000 = [] {
+    const auto motors_off_at_40000 = [] {
         run("0SV40000");
         run("0MF");
         run("1TP");
     };
-    table.push_back(
-        {"text_MN", velocity_40000, text("1MN"), velocity_of_1, "1MN:", {40000}, "1MN:"});
-    table.push_back({"text_0MN",
-                     velocity_40000,
-                     text("0MN"),
-                     velocities_1_to_4,
-                     "1MN:  2MN:  3MN:  4MN:",
-                     {40000, 40000, 40000, 40000},
+    table.push_back({"text_MN", motors_off_at_40000, text("1MN"), velocity_of_1, "1MN:", {40000},
+                     "1MN:"});
+    table.push_back({"text_0MN", motors_off_at_40000, text("0MN"), velocities_1_to_4,
+                     "1MN:  2MN:  3MN:  4MN:", {40000, 40000, 40000, 40000},
                      "1MN:  2MN:  3MN:  4MN:"});
 #else
     (void)velocities_1_to_4;
 #endif
 #if AXDRV_GENERATION >= 2
     // The stop that keeps the velocity reads it first (axdrv_a has no such row).
-    table.push_back({"text_STP",
-                     [] { run("1SV40000"); },
-                     text("1STP"),
-                     velocity_of_1,
-                     "1STP:",
-                     {40000},
+    table.push_back({"text_STP", velocity_40000, text("1STP"), velocity_of_1, "1STP:", {40000},
                      "1STP:"});
-    table.push_back(
-        {"get_v", axis_1_at_rest, result_of([] { return get_v(1); }), nothing, "0", {}, "0"});
+    table.push_back({"get_v", at_rest_1, result_of([] { return get_v(1); }), nothing, "0", {},
+                     "0"});
 #endif
+    // clang-format on
     return table;
 }
 

@@ -174,6 +174,11 @@ const std::vector<Call>& calls() {
          [] { tx390sim_set_reference(1, -5000); }},
         {"translate(1TP)", [] { translate_text("1TP"); }},
         {"translate(1MA100)", [] { translate_text("1MA100"); }},
+        // The commands that compute what they send from a read.
+        {"translate(1MR100)", [] { translate_text("1MR100"); }},
+        {"translate(0ST)", [] { translate_text("0ST"); }},
+        {"translate(1IV100)", [] { translate_text("1IV100"); }},
+        {"translate(0MN)", [] { translate_text("0MN"); }},
         {"translate(1WS)", [] { translate_text("1WS"); }, Wait::Unlimited, kWaitCanceled},
         {"translate(1WT1)", [] { translate_text("1WT1"); }, Wait::Unlimited, kWaitCanceled},
         // axdrv_a accepts "WA" and returns at once.
