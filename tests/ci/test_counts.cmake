@@ -4,6 +4,7 @@
 # timeout and a program that cannot be found (ctest's "Not Run", a failure, which its JUnit file
 # lists as not run beside the skipped ones); a skip by return code, one by output, and a
 # disabled test.
+cmake_policy(VERSION 3.20)
 file(REMOVE_RECURSE ${DIR})
 file(WRITE ${DIR}/source/CMakeLists.txt [=[
 cmake_minimum_required(VERSION 3.20)
