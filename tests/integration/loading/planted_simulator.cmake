@@ -1,8 +1,12 @@
-# cmake -DPROBE=<program_probe> -DPLANTED=<planted library> -DDIR=<scratch directory>
-#       -P planted_simulator.cmake
+# cmake -DPROBE=<program_probe> -DSIMULATOR=<libtx390sim> -DPLANTED=<planted library>
+#       -DDIR=<scratch directory> -P planted_simulator.cmake
 # A simulated board planted in the current directory, and in the directory of a link to the
-# program, is never loaded: the driver takes the one beside its own file or the loader's.
+# program, is never loaded: the driver takes the one beside its own file, here the program.
 file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR}/program)
+file(COPY_FILE ${PROBE} ${DIR}/program/probe)
+file(CREATE_LINK ${SIMULATOR} ${DIR}/program/libtx390sim.so.1 SYMBOLIC)
+set(PROBE ${DIR}/program/probe)
 set(cwd ${DIR}/cwd)
 file(MAKE_DIRECTORY ${cwd}/linked)
 foreach(place IN ITEMS ${cwd} ${cwd}/linked)
