@@ -93,8 +93,10 @@ def stopped_where_it_is(sim, axis):
 
 # the wait (with its timeout), the axes it names, the words of its TimeoutError
 NAMED_WAITS = {
-    "wait_stop(1)": (lambda b, t: b.wait_stop(1, timeout=t), [1], "axis 1 may still move (Board.stop(1)"),
-    "wait_stop(0)": (lambda b, t: b.wait_stop(0, timeout=t), [1, 2], "every axis may still move (Board.stop(0)"),
+    "wait_stop(1)": (
+        lambda b, t: b.wait_stop(1, timeout=t), [1], "axis 1 may still move (Board.stop(1)"),
+    "wait_stop(0)": (
+        lambda b, t: b.wait_stop(0, timeout=t), [1, 2], "every axis may still move (Board.stop(0)"),
     "command 1WS": (lambda b, t: b.command(" 1WS", timeout=t), [1], "axis 1 may still move"),
     "command WS": (lambda b, t: b.command("WS", timeout=t), [1, 2], "every axis may still move"),
     "execute WS: on axis 2": (
