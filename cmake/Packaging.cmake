@@ -37,7 +37,12 @@ install(TARGETS axdrv_c axdrv_b axdrv_a EXPORT tx390Targets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tx390 ${TX390_GENERATED_INCLUDE_DIR}/tx390
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 install(TARGETS axdemo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-set_target_properties(axdemo PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+# The installed library directory, and the build tree's lib beside bin (the demo is linked with
+# this run path already: see programs/axdemo).
+set_property(TARGET axdemo PROPERTY INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+    set_property(TARGET axdemo APPEND PROPERTY INSTALL_RPATH "$ORIGIN/../lib")
+endif()
 if(TARGET tx390sim)
     # Beside the libraries, where their simulated-board backend looks for it.
     install(TARGETS tx390sim

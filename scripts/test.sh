@@ -4,23 +4,79 @@
 # with clang, the libraries and their integration tests under ThreadSanitizer, a few seconds of
 # each fuzz harness, and the 32-bit and 64-bit Windows DLLs with their tests under Wine (those
 # compare with the Linux build, so it comes first).
+#
+# It stops at the first preset whose build or tests fail, and ends with one line per preset run
+# (its tests, passed, failed, skipped, seconds) and the total line "N passed, N failed".
+#   TX390_TEST_PRESETS  the presets to run, in order (default: all of them, as above)
+#   TX390_TEST_JOBS     parallel build and test jobs (default: the number of processors)
 set -eu
 cd "$(dirname "$0")/.."
 
-"$(dirname "$0")/install-deps.sh" test
+scripts/install-deps.sh test
 
-jobs=$(nproc 2>/dev/null || echo 2)
-for preset in default sanitize clang tsan fuzz win32 win64; do
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" -j "$jobs"
+presets=${TX390_TEST_PRESETS:-default sanitize clang tsan fuzz win32 win64}
+jobs=${TX390_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
+summary=""
+total_passed=0
+total_failed=0
+
+# Appends one line to the summary.
+note() {
+    summary="$summary$1
+"
+}
+
+finish() {
+    echo
+    echo "Summary:"
+    printf '%s' "$summary"
+    echo "$total_passed passed, $total_failed failed"
+    exit "$1"
+}
+
+# Runs the preset's tests and notes their counts; fails when ctest does.
+run_tests() {
+    preset=$1
+    results="$PWD/out/$preset/test-results.xml"
+    rm -f "$results"
+    start=$(date +%s)
     status=0
-    ctest --preset "$preset" -j "$jobs" || status=$?
+    ctest --preset "$preset" -j "$jobs" --output-junit "$results" || status=$?
+    seconds=$(($(date +%s) - start))
     case "$preset" in
         # Wine's server outlives the last program by a minute; end it now.
         win*) WINEPREFIX="$PWD/out/$preset/wineprefix" wineserver -k 2>/dev/null || true ;;
     esac
-    [ "$status" -eq 0 ] || exit "$status"
-    if [ "$preset" = default ]; then
-        cmake --build --preset default --target docs
+    if [ ! -s "$results" ]; then
+        note "$preset: ctest failed with status $status and wrote no results, $seconds s"
+        return 1
+    fi
+    # shellcheck disable=SC2046  # four numbers
+    set -- $(awk -f scripts/test-counts.awk "$results")
+    note "$preset: $1 tests, $2 passed, $3 failed, $4 skipped, $seconds s"
+    total_passed=$((total_passed + $2))
+    total_failed=$((total_failed + $3))
+    if [ "$status" -ne 0 ] && [ "$3" -eq 0 ]; then
+        note "$preset: ctest failed with status $status"
+    fi
+    return "$status"
+}
+
+for preset in $presets; do
+    if ! cmake --preset "$preset"; then
+        note "$preset: the configure step failed"
+        finish 1
+    fi
+    if ! cmake --build --preset "$preset" -j "$jobs"; then
+        note "$preset: the build failed"
+        finish 1
+    fi
+    status=0
+    run_tests "$preset" || status=$?
+    [ "$status" -eq 0 ] || finish "$status"
+    if [ "$preset" = default ] && ! cmake --build --preset default --target docs; then
+        note "default: the documentation build failed"
+        finish 1
     fi
 done
+finish 0

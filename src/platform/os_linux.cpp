@@ -1,6 +1,7 @@
 // The operating system as the platform layer sees it, on Linux.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -86,17 +87,45 @@ void tell(const char* line) {
 
 namespace {
 
-// The directory of the object that holds this code. (dlopen's own $ORIGIN search depends on
-// which object calls it, which an interposed dlopen, as under AddressSanitizer, changes.)
-std::string directory_of_this_library() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&directory_of_this_library), &info) == 0 ||
-        info.dli_fname == nullptr) {
-        return {};
-    }
-    std::string path = info.dli_fname;
+std::string directory_part(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
+}
+
+std::string absolute(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return {};
+    std::string result = std::string(cwd) + "/" + path;
+    std::free(cwd);
+    return result;
+}
+
+std::string program_file() {
+    char* real = realpath("/proc/self/exe", nullptr);
+    if (real == nullptr) return {};
+    std::string path = real;
+    std::free(real);
+    return path;
+}
+
+// The directory of the object that holds this code, absolute, with its slash; empty when it
+// cannot be known. Never a relative one, which would name a place in whatever the current
+// directory is. (dlopen's own $ORIGIN search depends on which object calls it, which an
+// interposed dlopen, as under AddressSanitizer, changes.)
+std::string directory_of_this_library() {
+    Dl_info info{};
+    link_map* object = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(&directory_of_this_library), &info,
+                reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 ||
+        object == nullptr || object->l_name == nullptr) {
+        return {};
+    }
+    // The program itself has no name there (dladdr would answer argv[0], which its caller
+    // chose freely): its file is asked of the kernel. A library's name is the path the loader
+    // opened, relative ones in the current directory of this load-time step.
+    const bool in_program = *object->l_name == '\0';
+    return directory_part(in_program ? program_file() : absolute(object->l_name));
 }
 
 }  // namespace

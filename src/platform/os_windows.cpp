@@ -112,12 +112,14 @@ void* load_library_beside_this_one(std::span<const char* const> file_names) {
     std::string error;
     for (const char* file_name : file_names) {
         HMODULE library = nullptr;
+        // Never from the current directory, neither the board nor a DLL it needs: one planted
+        // there must not run. (LOAD_WITH_ALTERED_SEARCH_PATH would look there for its
+        // dependencies.) Its dependencies are looked for beside it, then in the system's places.
         if (!directory.empty()) {
-            // Its own dependencies are then looked for beside it, too.
             library = LoadLibraryExA((directory + file_name).c_str(), nullptr,
-                                     LOAD_WITH_ALTERED_SEARCH_PATH);
+                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                                         LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         }
-        // Never from the current directory: a DLL planted there must not become the board.
         if (library == nullptr)
             library = LoadLibraryExA(file_name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (library != nullptr) return reinterpret_cast<void*>(library);

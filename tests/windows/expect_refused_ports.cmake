@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/wine_crash.cmake)
+
 # The checks of a program run where the system refuses port instructions, shared by the tests
 # that run one: stderr holds exactly one "tx390:" line, saying so, and no crash output.
 function(tx390_expect_refused_ports_told_once err)
@@ -7,7 +9,9 @@ function(tx390_expect_refused_ports_told_once err)
     if(NOT n EQUAL 1 OR NOT told MATCHES "refused the board's I/O ports")
         message(FATAL_ERROR "expected one line about the refused ports, got ${n}:\n${err}")
     endif()
-    if(err MATCHES "Unhandled|[Bb]acktrace|winedbg|err:seh")
-        message(FATAL_ERROR "crash output:\n${err}")
+    tx390_wine_crash_lines("${err}" crash)
+    if(crash)
+        list(JOIN crash "\n" crash)
+        message(FATAL_ERROR "crash output:\n${crash}\nin:\n${err}")
     endif()
 endfunction()

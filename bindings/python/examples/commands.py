@@ -1,6 +1,6 @@
 """Send text commands and show their reports; an error report is an exception.
 
-    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=out/default/lib \
+    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=$PWD/out/default/lib \
         python3 bindings/python/examples/commands.py 1SV80000 1SA25 1MA5000 1WS 1TP 1XY
 """
 

@@ -1,6 +1,6 @@
 """Move one axis and wait for it, with a timeout and Ctrl-C ending the wait cleanly.
 
-    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=out/default/lib \
+    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=$PWD/out/default/lib \
         python3 bindings/python/examples/move_and_wait.py 20000
 """
 

@@ -1,6 +1,6 @@
 """Records a vector move of axes 1 and 2 on the simulated board and plots it.
 
-    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=out/default/lib \\
+    TX390_BUS=sim TX390_SIM=mode=fast TX390_LIBRARY_DIR=$PWD/out/default/lib \\
         PYTHONPATH=bindings/python /usr/bin/python3 \\
         bindings/python/examples/record_vector_move.py docs/images/vector_move.csv \\
         docs/images/vector_move.png
@@ -93,7 +93,7 @@ def main(argv: Sequence[str]) -> int:
         return 2
     library_dir = os.environ.get("TX390_LIBRARY_DIR", "")
     if os.environ.get("TX390_BUS") != "sim" or not library_dir:
-        print("set TX390_BUS=sim and TX390_LIBRARY_DIR=<build>/lib", file=sys.stderr)
+        print("set TX390_BUS=sim and TX390_LIBRARY_DIR=<build>/lib, an absolute path", file=sys.stderr)
         return 2
     board = tx390.Board("c")
     clock = SimClock(library_dir)

@@ -22,7 +22,7 @@ def pytest_configure(config):
         raise pytest.UsageError(
             f"no simulated board in {LIBRARY_DIR}: build first "
             "(cmake --preset default && cmake --build --preset default -j3) "
-            "or set TX390_LIBRARY_DIR=<build>/lib"
+            "or set TX390_LIBRARY_DIR=<build>/lib (absolute)"
         )
 
 

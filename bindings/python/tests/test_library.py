@@ -172,6 +172,118 @@ class TestLoading:
         with pytest.raises(ValueError, match="unknown generation 'd'"):
             tx390.Board("d")
 
+def loaded_from(directory):
+    """The files of this process's mappings that lie in directory: what was loaded from it."""
+    with open("/proc/self/maps") as maps:
+        return {line.split()[-1] for line in maps if str(directory) in line}
+
+
+def library_copy(directory, generation="c", mode=0o755):
+    """A copy of the generation's library and the simulated board in directory (made with mode
+    0755): files of this test's own, whose modes it may change."""
+    directory.mkdir(mode=0o755, parents=True, exist_ok=True)
+    for source, name in ((library(generation), tx390.library_file_names(generation)[0]),
+                         (os.path.join(LIBRARY_DIR, "libtx390sim.so"), "libtx390sim.so")):
+        shutil.copy(source, directory / name)
+        os.chmod(directory / name, mode)
+    return directory / tx390.library_file_names(generation)[0]
+
+
+NOBODY = 65534
+
+
+def unsafe_directory(tmp_path):
+    lib = library_copy(tmp_path / "lib")
+    os.chmod(lib.parent, 0o777)
+    return lib.parent
+
+
+def unsafe_group_directory(tmp_path):
+    lib = library_copy(tmp_path / "lib")
+    os.chmod(lib.parent, 0o775)
+    return lib.parent
+
+
+def unsafe_file(tmp_path):
+    lib = library_copy(tmp_path / "lib")
+    os.chmod(lib, 0o666)
+    return lib.parent
+
+
+def unsafe_parent(tmp_path):
+    lib = library_copy(tmp_path / "open" / "lib")
+    os.chmod(tmp_path / "open", 0o777)
+    return lib.parent
+
+
+def link_into_unsafe_directory(tmp_path):
+    target = library_copy(tmp_path / "open")
+    os.chmod(target.parent, 0o777)
+    (tmp_path / "lib").mkdir(mode=0o755)
+    (tmp_path / "lib" / target.name).symlink_to(target)
+    return tmp_path / "lib"
+
+
+def foreign_directory(tmp_path):
+    lib = library_copy(tmp_path / "lib")
+    os.chown(lib.parent, NOBODY, NOBODY)
+    return lib.parent
+
+
+def foreign_file(tmp_path):
+    lib = library_copy(tmp_path / "lib")
+    os.chown(lib, NOBODY, NOBODY)
+    return lib.parent
+
+
+as_root = pytest.mark.skipif(os.geteuid() != 0, reason="giving a file away needs root")
+
+
+class TestSafeLoading:
+    """A library named by a path is loaded only when no other user could have changed it."""
+
+    def test_a_relative_library_directory_is_refused(self, monkeypatch, tmp_path):
+        relative = os.path.relpath(LIBRARY_DIR)
+        monkeypatch.setenv("TX390_LIBRARY_DIR", relative)
+        with pytest.raises(tx390.LibraryError, match="TX390_LIBRARY_DIR must be an absolute path"):
+            tx390.load_library("b")
+        # Nor is it found through another current directory.
+        monkeypatch.chdir(tmp_path)
+        with pytest.raises(tx390.LibraryError, match=f"not {relative!r}"):
+            tx390.library_candidates("b")
+
+    @pytest.mark.parametrize(
+        "make, fault",
+        [
+            (unsafe_directory, r"/lib' is writable by its group and others \(mode 0777\)"),
+            (unsafe_group_directory, r"/lib' is writable by its group \(mode 0775\)"),
+            (unsafe_file, r"libaxdrv_c.so.1' is writable by its group and others \(mode 0666\)"),
+            (unsafe_parent, r"/open' is writable by its group and others \(mode 0777\)"),
+            (link_into_unsafe_directory, r"/open' is writable by its group and others"),
+            pytest.param(foreign_directory, r"/lib' is owned by user 65534, neither by you",
+                         marks=as_root),
+            pytest.param(foreign_file, r"libaxdrv_c.so.1' is owned by user 65534",
+                         marks=as_root),
+        ],
+    )
+    @pytest.mark.parametrize("how", ["TX390_LIBRARY_DIR", "library_path"])
+    def test_a_library_others_could_change_is_refused_before_it_loads(
+        self, monkeypatch, tmp_path, make, fault, how
+    ):
+        directory = make(tmp_path)
+        monkeypatch.setenv("TX390_LIBRARY_DIR", str(directory))
+        argument = directory if how == "library_path" else None
+        with pytest.raises(tx390.LibraryError, match=f"refusing to load .*\\({how}\\): .*{fault}"):
+            tx390.Board("c", argument)
+        assert loaded_from(tmp_path) == set(), "nothing of it was loaded"
+
+    def test_a_sticky_directory_above_the_library_is_accepted(self, tmp_path):
+        lib = library_copy(tmp_path / "shared" / "lib", generation="a")
+        os.chmod(tmp_path / "shared", 0o1777)  # as /tmp
+        code = "import tx390; b = tx390.Board('a'); print(b.library_path, b.installed())"
+        assert run_python(code, TX390_LIBRARY_DIR=str(lib.parent)).split() == [str(lib), "True"]
+
+
 class TestCommandEntry:
     def test_is_the_eight_byte_record_of_the_library(self):
         assert ctypes.sizeof(tx390.CommandEntry) == 8

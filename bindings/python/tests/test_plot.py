@@ -92,6 +92,15 @@ def test_rows_are_a_recording_too():
         ("time_ms,pos1,poserr1,status1\n0,1.5,0,0\n", "sample 1: pos1 must be an integer"),
         ("time_ms,pos1,poserr1,status1\n0,1,0\n", "sample 1: no value in column status1"),
         ("time_ms,pos1,poserr1,status1\n0,1,0,0\n0,2,0,0\n", "sample 2: time_ms 0 does not"),
+        # Which line of the file, and the two times.
+        ("time_ms,pos1,poserr1,status1\n0,1,0,0\n10,2,0,0\n10,3,0,0\n",
+         "^line 4, sample 3: time_ms 10 does not follow 10 on line 3 "),
+        ("time_ms,pos1,poserr1,status1\n0,1,0,0\n20,2,0,0\n5,3,0,0\n30,4,0,0\n",
+         "^line 4, sample 3: time_ms 5 does not follow 20 on line 3 "),
+        # Lines of the file, blank ones included, not samples.
+        ("time_ms,pos1,poserr1,status1\n0,1,0,0\n\n0,2,0,0\n",
+         "^line 4, sample 2: time_ms 0 does not follow 0 on line 2 "),
+        ("time_ms,pos1,poserr1,status1\n0,1,0,0\n1,x,0,0\n", "^line 3, sample 2: pos1 must be"),
     ],
 )
 def test_a_bad_recording_is_named(tmp_path, text, message):
@@ -99,6 +108,12 @@ def test_a_bad_recording_is_named(tmp_path, text, message):
     path.write_text(text)
     with pytest.raises(RunFormatError, match=message):
         read_run(path)
+
+
+def test_rows_that_go_back_in_time_are_named_by_sample():
+    rows = [{"time_ms": t, "pos1": 0, "poserr1": 0, "status1": 0} for t in (0, 4, 3)]
+    with pytest.raises(RunFormatError, match="^sample 3: time_ms 3 does not follow 4 on sample 2 "):
+        read_run(rows)
 
 
 def test_the_command_names_a_bad_recording(tmp_path, capsys):

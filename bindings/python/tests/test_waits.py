@@ -1,7 +1,9 @@
 """Waits that end by a timeout or by Ctrl-C: the binding cancels the library's wait through the
 cancel request, and the wait must have ended because of it, not by itself."""
 
+import _thread
 import math
+import re
 import signal
 import subprocess
 import sys
@@ -76,6 +78,95 @@ def test_a_wait_that_cannot_end_raises_timeout_error_after_canceling_it(board, s
     assert sim.settle(2) and board.position(2) == pytest.approx(3000, abs=1)
 
 
+def crawl_two(board, sim, keys=""):
+    """Axes 1 and 2 on their way to far targets, crawling."""
+    crawl(board, sim, keys)
+    board.command("2SV1")
+    board.command("2SA2500")
+    board.move_abs(2, -1000000)
+
+
+def stopped_where_it_is(sim, axis):
+    """The axis's target is where it has got to, far short of the target it crawled to."""
+    return abs(sim.target(axis)) < 900000 and abs(sim.target(axis) - sim.actual_position(axis)) <= 1
+
+
+# the wait (with its timeout), the axes it names, the words of its TimeoutError
+NAMED_WAITS = {
+    "wait_stop(1)": (
+        lambda b, t: b.wait_stop(1, timeout=t), [1], "axis 1 may still move (Board.stop(1)"),
+    "wait_stop(0)": (
+        lambda b, t: b.wait_stop(0, timeout=t), [1, 2], "every axis may still move (Board.stop(0)"),
+    "command 1WS": (lambda b, t: b.command(" 1WS", timeout=t), [1], "axis 1 may still move"),
+    "command WS": (lambda b, t: b.command("WS", timeout=t), [1, 2], "every axis may still move"),
+    "execute WS: on axis 2": (
+        lambda b, t: b.execute(2, 0x14E3, "WS:", timeout=t), [2], "axis 2 may still move"),
+}
+
+
+@pytest.mark.parametrize("generation", ["c", "a"])
+@pytest.mark.parametrize("case", NAMED_WAITS)
+def test_a_timeout_says_which_axes_may_still_move_and_leaves_them_moving(board, sim, case):
+    wait, axes, words = NAMED_WAITS[case]
+    crawl_two(board, sim)
+    with pytest.raises(TimeoutError, match=re.escape(words)):
+        wait(board, 0.05)
+    assert all(sim.in_motion(axis) and sim.target(axis) in (1000000, -1000000) for axis in axes)
+
+
+def interrupt_after(seconds):
+    """Ctrl-C for the main thread after the given time, as if SIGINT had come."""
+    timer = threading.Timer(seconds, _thread.interrupt_main)
+    timer.start()
+    return timer
+
+
+@pytest.mark.parametrize("generation", ["c", "b", "a"])
+@pytest.mark.parametrize("case", [c for c in NAMED_WAITS if c != "wait_stop(1)"] + ["find_edge"])
+def test_ctrl_c_stops_the_axes_the_wait_waited_on_and_says_so(board, sim, case, generation):
+    if generation == "b" and case.startswith("wait_stop"):
+        pytest.skip("axdrv_b's wait_stop ends at once for a moving axis")
+    if case == "find_edge":
+        if generation == "a":
+            pytest.skip("axdrv_a has no find_edge")
+        # A canceled search stops every axis itself; axis 2 stays at rest here.
+        wait, axes = (lambda b, t: b.find_edge(1, timeout=t)), [1]
+        crawl(board, sim, "ref1=900000")
+    else:
+        wait, axes, _ = NAMED_WAITS[case]
+        crawl_two(board, sim)
+    timer = interrupt_after(0.05)
+    try:
+        with pytest.raises(KeyboardInterrupt) as raised:
+            wait(board, None)
+    finally:
+        timer.cancel()
+    stopped = "every axis was" if axes == [1, 2] else f"axis {axes[0]} was"
+    assert f"was canceled and {stopped} stopped (ST)" in str(raised.value)
+    for axis in axes:
+        assert stopped_where_it_is(sim, axis), axis
+    if axes == [2]:
+        assert sim.in_motion(1) and sim.target(1) == 1000000, "axis 1 keeps its move"
+
+
+@pytest.mark.parametrize("axis, stopped", [(1, [1]), (2, [2]), (0, [1, 2])])
+def test_stop_ends_a_move_where_the_axis_is(board, sim, axis, stopped):
+    crawl_two(board, sim)
+    sim.advance_ms(200)
+    board.stop(axis)
+    for moved in (1, 2):
+        assert stopped_where_it_is(sim, moved) == (moved in stopped), moved
+
+
+@pytest.mark.parametrize("generation", ["c"])
+@pytest.mark.parametrize("axis", [5, -1, 255])
+def test_stop_refuses_an_axis_that_is_not_installed(board, sim, axis):
+    crawl(board, sim)
+    with pytest.raises(ValueError, match="is not installed|must be in 0..255"):
+        board.stop(axis)
+    assert sim.target(1) == 1000000
+
+
 @pytest.mark.parametrize("generation", ["c"])
 def test_a_wait_that_ends_in_time_answers_as_without_a_timeout(board, sim):
     fast_axis(board, 1)
@@ -130,14 +221,15 @@ threading.Thread(target=announce, daemon=True).start()
 try:
     waits[case]()
     print("ended by itself", flush=True)
-except KeyboardInterrupt:
+except KeyboardInterrupt as interrupt:
     now = time.monotonic()
-    moving = board.moving(1)
     helpers = [t for t in threading.enumerate() if t.name.startswith("tx390 ")]
     for helper in helpers:
         helper.join(10)  # the wait itself would never end
     returned = not any(helper.is_alive() for helper in helpers)
-    print("interrupted", now, moving, returned, flush=True)
+    target = int(board.command("1TT").split(":")[1])
+    print("interrupted", now, returned, target, board.position(1), flush=True)
+    print(interrupt, flush=True)
 """
 
 CTRL_C_CASES = [
@@ -173,9 +265,12 @@ def test_ctrl_c_cancels_a_real_time_wait_and_raises_keyboard_interrupt(generatio
             child.kill()
             child.communicate()
     assert child.returncode == 0, err
-    word, interrupted_at, still_moving, returned = out.split()
+    numbers, told = out.splitlines()
+    word, interrupted_at, returned, target, position = numbers.split()
     assert word == "interrupted"
     assert 0 <= float(interrupted_at) - sent < CTRL_C_BOUND_S
     assert returned == "True", "the library's wait has returned"
-    if case != "stopped short":
-        assert still_moving == "True", "the wait ended by the cancel, not by its own end"
+    # Stopped where it was: short of the target of its move (1000000, or 5000 where the limit
+    # switch at 3000 held it), which it could not have reached by itself.
+    assert abs(int(target) - int(position)) <= 1 and int(target) < 5000, (target, position)
+    assert told.endswith("was canceled and axis 1 was stopped (ST)"), told

@@ -11,7 +11,8 @@
 
 Errors are exceptions: BoardNotFound, BoardError (a code in the library's ErrorStatus, with
 its text), CommandError (an error report), TimeoutError, and ValueError for an axis that is not
-installed; Ctrl-C ends any wait with KeyboardInterrupt.
+installed; Ctrl-C ends any wait with KeyboardInterrupt and stops the axes it waited on
+(board.stop(axis) is that stop).
 """
 
 from ._abi import (

@@ -12,7 +12,7 @@ from typing import Any, Callable, Dict, List, Optional, Union
 from ._abi import CommandEntry, exports
 from ._error_text import error_text, is_error_report
 from ._library import PathLike, load_library, set_cancel_event
-from ._wait import run_cancellable
+from ._wait import Motion, run_cancellable
 from .errors import (
     BoardError,
     BoardNotFound,
@@ -146,6 +146,18 @@ def _decode(buffer: "ctypes.Array[ctypes.c_char]") -> str:
     return buffer.value.decode("latin-1")
 
 
+# translate reads the first 255 characters, trimmed of these at both ends.
+_LINE_LENGTH = 255
+_TRIMMED = bytes(range(1, 33))
+
+
+def _named_axis(text: bytes) -> int:
+    """The axis a text command acts on, as translate reads it: its leading axis digit, else
+    (no digit, or one that names no axis) 0, every axis."""
+    line = text[:_LINE_LENGTH].strip(_TRIMMED)
+    return line[0] - ord("0") if line[:1] in (b"0", b"1", b"2", b"3", b"4") else 0
+
+
 class Board:
     """The TX-390 board as one generation of the library ("c" newest, "b", "a" oldest) sees it.
 
@@ -169,8 +181,9 @@ class Board:
     and execute() raise CommandError for an error report.
 
     Waits (wait_stop, find_edge, and command/execute, whose rows may wait) take a timeout in
-    seconds: past it the wait is canceled and TimeoutError raised. Ctrl-C cancels any of them
-    and raises KeyboardInterrupt within a few poll intervals (well under 100 ms).
+    seconds: past it the wait is canceled and TimeoutError raised; the axis may still move
+    (stop() stops it). Ctrl-C cancels any of them, stops the axes it waited on (stop()) and
+    raises KeyboardInterrupt, saying so, within a few poll intervals (well under 100 ms).
 
     Units: positions and distances in counts; velocities in counts per second; accelerations in
     counts per second per chip tick, the chip counting 2500 ticks a second, so an acceleration
@@ -264,10 +277,11 @@ class Board:
         return int(self._call(call, name, *args))
 
     def _blocking(
-        self, call: str, function: Callable[[], Any], timeout: Optional[float]
+        self, call: str, function: Callable[[], Any], timeout: Optional[float], axis: int
     ) -> Any:
-        """A call that may wait, ended by the timeout or Ctrl-C through the cancel request."""
-        return run_cancellable(function, self.cancel, timeout, call)
+        """A call that may wait on the axis (0: every axis), ended by the timeout or Ctrl-C
+        through the cancel request; after Ctrl-C the axis is stopped too."""
+        return run_cancellable(function, self.cancel, timeout, call, Motion(axis, self.stop))
 
     def _require_present(self, call: str) -> None:
         if not self._present and not self.installed():
@@ -370,6 +384,15 @@ class Board:
             set_cancel_event(self.generation)
         else:
             self.lib.axdrv_cancel()
+
+    def stop(self, axis: int = 0) -> None:
+        """Stops the axis (0: every installed axis) smoothly where it is: the text command ST,
+        which makes the position the axis has reached its target. It does not wait for the
+        axis to come to rest (wait_stop does)."""
+        number = self._axis(axis, every=True)
+        report = ctypes.create_string_buffer(REPORT_SIZE)
+        self.lib.translate(f"{number}ST".encode("ascii"), report)
+        self._checked_report("stop", _decode(report), check=True)
 
     # ---- positions and state -----------------------------------------------------------------
 
@@ -501,7 +524,8 @@ class Board:
         """Waits until the axis (0: every installed axis in turn) has stopped; a WaitResult.
 
         timeout: seconds of real time (None: no limit); past it the wait is canceled and
-        TimeoutError raised. Ctrl-C cancels it and raises KeyboardInterrupt. cancel() from
+        TimeoutError raised, the axis still moving. Ctrl-C cancels it, stops the axis (0:
+        every axis) and raises KeyboardInterrupt. cancel() from
         another thread ends it with CANCELED (GAVE_UP in axdrv_a); Escape also ends axdrv_c's.
         A board that does not answer raises BoardNotFound before the wait, and a chip that is
         not ready BoardNotReadyError before it (the library's wait would poll it for ever) or, in
@@ -511,7 +535,7 @@ class Board:
         self._require_present("wait_stop")
         self._require_ready("wait_stop")
         self._clear_error_status()
-        raw = int(self._blocking("wait_stop", lambda: wait(number), timeout))
+        raw = int(self._blocking("wait_stop", lambda: wait(number), timeout, number))
         self._raise_error_status("wait_stop")
         if not self._keeps_error_status:
             self._require_ready("wait_stop")
@@ -581,7 +605,7 @@ class Board:
         flag = 1 if toward else 0
         self._require_present("find_edge")
         self._clear_error_status()
-        self._blocking("find_edge", lambda: search(number, flag), timeout)
+        self._blocking("find_edge", lambda: search(number, flag), timeout, number)
         self._raise_error_status("find_edge")
 
     # ---- command language --------------------------------------------------------------------
@@ -602,11 +626,14 @@ class Board:
         hit", ...) raises CommandError carrying it, a code left in ErrorStatus BoardError;
         check=False returns every report as it is and raises neither (error_status() then
         tells). A waiting command ("1WS", "WA500", "1FEP") takes the timeout and Ctrl-C as
-        wait_stop does. The axis digit is the library's to check: it answers with an error
-        report."""
+        wait_stop does; Ctrl-C stops the axis the text names (its axis digit; without one,
+        every axis, as the library reads such a line). The axis digit is the library's to
+        check: it answers with an error report."""
         data = _text(text, "command text")
         report = ctypes.create_string_buffer(REPORT_SIZE)
-        self._blocking("command", lambda: self.lib.translate(data, report), timeout)
+        self._blocking(
+            "command", lambda: self.lib.translate(data, report), timeout, _named_axis(data)
+        )
         return self._checked_report("command", _decode(report), check)
 
     def execute(
@@ -621,7 +648,8 @@ class Board:
     ) -> str:
         """Runs one command table row, given by its Code and name ("TP:"), and returns the
         report. axis 0 runs it on every installed axis; 255 (axdrv_c and axdrv_b) means no axis
-        named. Errors, check, timeout and Ctrl-C as for command()."""
+        named (Ctrl-C then stops every axis). Errors, check, timeout and Ctrl-C as for
+        command()."""
         entry = make_entry(code, name)
         number = _byte(axis, "axis")
         if not (number == NO_AXIS and self.generation != "a"):
@@ -632,5 +660,5 @@ class Board:
         def run() -> None:
             self.lib.execute(number, entry, number_value, report)
 
-        self._blocking("execute", run, timeout)
+        self._blocking("execute", run, timeout, 0 if number == NO_AXIS else number)
         return self._checked_report("execute", _decode(report), check)

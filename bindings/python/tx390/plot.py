@@ -20,7 +20,7 @@ import os
 import re
 import sys
 from dataclasses import dataclass, field
-from typing import Any, Iterable, List, Mapping, Optional, Sequence, Union
+from typing import Any, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 __all__ = [
     "AxisTrack",
@@ -97,49 +97,64 @@ def _axes_of(columns: Sequence[str]) -> List[int]:
     return axes
 
 
-def _integer(row_number: int, column: str, value: Union[str, int, None]) -> int:
+def _integer(where: str, column: str, value: Union[str, int, None]) -> int:
     if value is None or value == "":
-        raise RunFormatError(f"sample {row_number}: no value in column {column}")
+        raise RunFormatError(f"{where}: no value in column {column}")
     try:
         return int(value)
     except ValueError:
-        raise RunFormatError(
-            f"sample {row_number}: {column} must be an integer, not {value!r}"
-        ) from None
+        raise RunFormatError(f"{where}: {column} must be an integer, not {value!r}") from None
 
 
-def _rows_run(columns: Sequence[str], rows: Iterable[Mapping[str, Union[str, int]]]) -> Run:
+Row = Mapping[str, Union[str, int]]
+# A sample's row with where it stands, in full for its own errors ("line 3, sample 2") and short
+# for the errors of the next one ("line 3").
+PlacedRow = Tuple[str, str, Row]
+
+
+def _rows_run(columns: Sequence[str], rows: Iterable[PlacedRow]) -> Run:
     axes = _axes_of(columns)
     run = Run(time_ms=[], axes=[AxisTrack(axis) for axis in axes])
-    for number, row in enumerate(rows, start=1):
-        run.time_ms.append(_integer(number, "time_ms", row.get("time_ms")))
+    previous = ""
+    for where, short, row in rows:
+        time_ms = _integer(where, "time_ms", row.get("time_ms"))
+        if run.time_ms and time_ms <= run.time_ms[-1]:
+            raise RunFormatError(
+                f"{where}: time_ms {time_ms} does not follow {run.time_ms[-1]} on {previous} "
+                "(time must strictly increase)"
+            )
+        run.time_ms.append(time_ms)
         for track in run.axes:
             n = track.axis
-            track.position.append(_integer(number, f"pos{n}", row.get(f"pos{n}")))
-            track.position_error.append(_integer(number, f"poserr{n}", row.get(f"poserr{n}")))
-            track.status.append(_integer(number, f"status{n}", row.get(f"status{n}")))
-    for i in range(1, len(run.time_ms)):
-        if run.time_ms[i] <= run.time_ms[i - 1]:
-            raise RunFormatError(
-                f"sample {i + 1}: time_ms {run.time_ms[i]} does not follow "
-                f"{run.time_ms[i - 1]} (time must increase)"
-            )
+            track.position.append(_integer(where, f"pos{n}", row.get(f"pos{n}")))
+            track.position_error.append(_integer(where, f"poserr{n}", row.get(f"poserr{n}")))
+            track.status.append(_integer(where, f"status{n}", row.get(f"status{n}")))
+        previous = short
     if not run.time_ms:
         raise RunFormatError("the recording has no samples")
     return run
 
 
+def _file_rows(reader: "csv.DictReader[str]") -> Iterator[PlacedRow]:
+    for number, row in enumerate(reader, start=1):
+        # The reader's count of the file's lines: the line the sample ended on.
+        line = f"line {reader.line_num}"
+        yield f"{line}, sample {number}", line, row
+
+
 def read_run(source: RunSource) -> Run:
     """The recording from a CSV file (a path) or from its rows (mappings of column to value,
-    each with every column of the first row)."""
+    each with every column of the first row). A RunFormatError names the file's line, or the
+    sample (counted from 1) of rows."""
     if isinstance(source, (str, os.PathLike)):
         with open(source, newline="", encoding="ascii") as file:
             reader = csv.DictReader(file)
-            return _rows_run(list(reader.fieldnames or []), reader)
+            return _rows_run(list(reader.fieldnames or []), _file_rows(reader))
     rows = list(source)
     if not rows:
         raise RunFormatError("the recording has no samples")
-    return _rows_run(list(rows[0].keys()), rows)
+    placed = ((f"sample {n}", f"sample {n}", row) for n, row in enumerate(rows, start=1))
+    return _rows_run(list(rows[0].keys()), placed)
 
 
 def derive_velocity(time_ms: Sequence[int], position: Sequence[int]) -> List[float]:
