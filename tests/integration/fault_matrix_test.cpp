@@ -32,7 +32,6 @@ constexpr int kChecksumDiffers = 1;
 constexpr int kReadyLostInTransfer = 10;
 constexpr int kNotReadyBeforeOpcode = 12;
 constexpr int kNotReadyForSelect = 50;
-constexpr int kAxisNotInstalled = 51;
 constexpr int kSearchCanceled = 230;
 constexpr int kWaitCanceled = 233;
 
