@@ -3,11 +3,13 @@
 // When the kernel refuses port access (EPERM without privilege, ENOSYS on kernels built without
 // it) the process must never execute in/out, which would kill it with SIGSEGV. The board then
 // behaves as one that is absent: reads give 0xFF as an empty ISA bus does, writes go nowhere, and
-// stderr says once why.
+// stderr says once why. Before asking for the ports the process takes the board's lock; while
+// another process holds it the board is absent in the same way, and the ports are not asked for.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/board_lock.h"
 #include "platform/platform.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,16 +36,19 @@ void tell_once(int err) {
 }
 
 #ifdef TX390_HAVE_PORT_IO
-void request_ports(uint16_t base) {
-    g_access = true;
+bool grant_ports(uint16_t base) {
     for (unsigned i = 0; i < 4; ++i) {
         const auto port = static_cast<uint16_t>(base + i);
         if (ioperm(port, 1, 1) != 0) {
-            g_access = false;
             tell_once(errno);
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void request_ports(uint16_t base) {
+    g_access = claim_board(base) && grant_ports(base);
 }
 
 uint8_t hw_in(uint16_t port) {
@@ -53,8 +58,8 @@ void hw_out(uint16_t port, uint8_t value) {
     if (g_access) outb(value, port);
 }
 #else
-void request_ports(uint16_t) {
-    tell_once(ENOSYS);
+void request_ports(uint16_t base) {
+    if (claim_board(base)) tell_once(ENOSYS);
 }
 uint8_t hw_in(uint16_t) {
     return 0xFF;
@@ -73,7 +78,8 @@ Backend hardware_backend() {
 }
 
 void detach() {
-    // ioperm grants nothing that outlives the process: nothing to undo.
+    // ioperm grants nothing that outlives the process, and the lock goes with it: nothing to
+    // undo before then.
 }
 
 }  // namespace tx390::platform

@@ -6,10 +6,14 @@
 // the instruction read 0xFF and go on, and from then on the library never executes a port
 // instruction again: the board behaves as one that is absent, as on Linux without ioperm. One
 // trapped instruction per process, never a crash.
+//
+// Before the first instruction at a base the process takes the board's lock; while another
+// process holds it the board is absent in the same way, until the library moves to another base.
 #include <windows.h>
 
 #include <atomic>
 
+#include "platform/board_lock.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -31,6 +35,7 @@ constexpr uint8_t kAbsentByte = 0xFF;
 
 std::atomic<bool> g_refused{false};
 bool g_told = false;
+bool g_busy = false;  // another process owns the board at the base in use; set under the export lock
 PVOID g_handler = nullptr;
 
 // Both instructions are one byte long (in al,dx = EC; out dx,al = EE): noinline and noclone so
@@ -82,16 +87,20 @@ void tell_refused() {
 }
 
 uint8_t hw_in(uint16_t port) {
-    if (g_refused.load(std::memory_order_relaxed)) return kAbsentByte;
+    if (g_busy || g_refused.load(std::memory_order_relaxed)) return kAbsentByte;
     const uint8_t value = execute_in(port);
     if (g_refused.load(std::memory_order_relaxed)) tell_refused();
     return value;
 }
 
 void hw_out(uint16_t port, uint8_t value) {
-    if (g_refused.load(std::memory_order_relaxed)) return;
+    if (g_busy || g_refused.load(std::memory_order_relaxed)) return;
     execute_out(port, value);
     if (g_refused.load(std::memory_order_relaxed)) tell_refused();
+}
+
+void claim_ports(uint16_t base) {
+    g_busy = !claim_board(base);
 }
 
 }  // namespace
@@ -102,6 +111,7 @@ Backend hardware_backend() {
     Backend b = absent_backend();
     b.port_in = hw_in;
     b.port_out = hw_out;
+    b.ports_changed = claim_ports;
     return b;
 }
 
@@ -110,6 +120,7 @@ void detach() {
     g_handler = nullptr;
     // Without the handler a port instruction would kill the process.
     g_refused.store(true, std::memory_order_relaxed);
+    release_board();
 }
 
 }  // namespace tx390::platform
