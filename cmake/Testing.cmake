@@ -39,3 +39,15 @@ function(tx390_add_gtest target)
                              DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
+
+# tx390_private_board_lock(test...): a test whose processes run on the hardware backend takes the
+# board's lock; each such test gets a lock directory of its own (TX390_LOCK_DIR), so that tests
+# running in parallel, or a process that owns a real board, never meet it.
+function(tx390_private_board_lock)
+    foreach(test IN LISTS ARGN)
+        set(directory ${CMAKE_BINARY_DIR}/board-locks/${test})
+        file(MAKE_DIRECTORY ${directory})
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                     "TX390_LOCK_DIR=set:${directory}")
+    endforeach()
+endfunction()
