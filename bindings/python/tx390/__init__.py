@@ -9,7 +9,7 @@
     board.wait_stop(1, timeout=10)     # WaitResult.AT_TARGET; TimeoutError after 10 s
     print(board.command("1TP"))        # "1TP:5000"; CommandError for an error report
 
-Errors are exceptions: BoardNotFound, BoardError (a code in the library's ErrorStatus, with
+Errors are exceptions: BoardNotFound, BoardBusy (another process owns the board), BoardError (a code in the library's ErrorStatus, with
 its text), CommandError (an error report), TimeoutError, and ValueError for an axis that is not
 installed; Ctrl-C ends any wait with KeyboardInterrupt and stops the axes it waited on
 (board.stop(axis) is that stop).
@@ -27,6 +27,7 @@ from ._library import library_candidates, load_library
 from ._version import __version__
 from .board import Board, WaitResult, is_error_report, make_entry
 from .errors import (
+    BoardBusy,
     BoardError,
     BoardNotFound,
     BoardNotReadyError,
@@ -38,6 +39,7 @@ from .errors import (
 
 __all__ = [
     "Board",
+    "BoardBusy",
     "BoardError",
     "BoardNotFound",
     "BoardNotReadyError",

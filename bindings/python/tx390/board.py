@@ -13,7 +13,9 @@ from ._abi import CommandEntry, exports
 from ._error_text import error_text, is_error_report
 from ._library import PathLike, load_library, set_cancel_event
 from ._wait import Motion, run_cancellable
+from ._owner import UNKNOWN_OWNER, board_owner, on_real_ports
 from .errors import (
+    BoardBusy,
     BoardError,
     BoardNotFound,
     BoardNotReadyError,
@@ -165,9 +167,11 @@ class Board:
     from the directory in TX390_LIBRARY_DIR, else found by the loader's search. The library's
     state is per process: two Board objects of one generation share it.
 
-    Board() raises BoardNotFound when no board answers (the library's Board_Installed); with
-    require=False the object is made anyway, for diagnostics, and no board test is made (its
-    wait_stop and find_edge make it before they wait).
+    Board() raises BoardNotFound when no board answers (the library's Board_Installed), and
+    BoardBusy instead when it does not answer because another process owns it (on the real
+    ports, the library holds a lock of the base address); with require=False the object is made
+    anyway, for diagnostics, and no board test is made (its wait_stop and find_edge make it
+    before they wait).
 
     Arguments are checked before anything reaches the library: integers must fit the range that
     the library reads (a stage type or a set-up byte 0..255, other values 32-bit signed), and an
@@ -215,6 +219,7 @@ class Board:
         #: numbers are 1 to axes.
         self.axes = self._installed_axes()
         if require and not self.installed():
+            self._raise_if_busy(f"Board(axdrv_{generation}, {self.library_path})")
             raise BoardNotFound(
                 f"no TX-390 board answers at base address {self._base} "
                 f"(axdrv_{generation}, {self.library_path}); "
@@ -283,8 +288,15 @@ class Board:
         through the cancel request; after Ctrl-C the axis is stopped too."""
         return run_cancellable(function, self.cancel, timeout, call, Motion(axis, self.stop))
 
+    def _raise_if_busy(self, call: str) -> None:
+        """BoardBusy when the board does not answer because another process owns it."""
+        owner = board_owner(self._base) if on_real_ports() else None
+        if owner is not None:
+            raise BoardBusy(self._base, None if owner == UNKNOWN_OWNER else owner, call)
+
     def _require_present(self, call: str) -> None:
         if not self._present and not self.installed():
+            self._raise_if_busy(call)
             raise BoardNotFound(f"{call}: no TX-390 board answers at base address {self._base}")
 
     def _require_ready(self, call: str) -> None:

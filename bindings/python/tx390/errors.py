@@ -6,6 +6,7 @@ from __future__ import annotations
 from typing import Optional
 
 __all__ = [
+    "BoardBusy",
     "BoardError",
     "BoardNotFound",
     "BoardNotReadyError",
@@ -31,6 +32,23 @@ class UnsupportedError(TX390Error, NotImplementedError):
 class BoardNotFound(TX390Error):
     """No board answered at the base address (the library's Board_Installed answered 0): the
     board is absent, or its chip never becomes ready."""
+
+
+class BoardBusy(TX390Error):
+    """Another process owns the board at the base address: it holds the board's lock, so the
+    library in this process runs as a board that is absent (and said so on stderr).
+
+    `base` is the base address and `pid` the owner's process id (None where it cannot be told)."""
+
+    def __init__(self, base: int, pid: Optional[int], call: str) -> None:
+        owner = f"process {pid}" if pid else "another process"
+        super().__init__(
+            f"{call}: the board at 0x{base:x} is in use by {owner}; one process at a time "
+            "can own it"
+        )
+        self.base = base
+        self.pid = pid
+        self.call = call
 
 
 class BoardNotReadyError(TX390Error):
