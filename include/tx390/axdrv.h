@@ -174,7 +174,9 @@ void AXDRV_CALL axis_select(int32_t axis);
  * @param base the I/O port number, taken modulo 65536 (528, 0x210, at load time).
  * @par ErrorStatus
  * sets none. @par Blocking
- * none; on Linux the hardware backend asks the kernel for the new ports (ioperm).
+ * none; on Linux the hardware backend asks the kernel for the new ports (ioperm). On the real
+ * ports it moves the board's lock too (one owner per board): the old base is let go of, the new
+ * one taken; while another process owns that one the board is absent, said once on stderr.
  * @par Generations
  * axdrv_c and axdrv_b forget the selected axis (the next command selects again); axdrv_a keeps
  * it. */
