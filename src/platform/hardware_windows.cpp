@@ -35,7 +35,9 @@ constexpr uint8_t kAbsentByte = 0xFF;
 
 std::atomic<bool> g_refused{false};
 bool g_told = false;
-bool g_busy = false;  // another process owns the board at the base in use; set under the export lock
+// Another process owns the board at the base in use. Set by Set_BaseAddress, under the export
+// lock like every port access.
+bool g_busy = false;
 PVOID g_handler = nullptr;
 
 // Both instructions are one byte long (in al,dx = EC; out dx,al = EE): noinline and noclone so
