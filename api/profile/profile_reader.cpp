@@ -240,13 +240,14 @@ AxisProfile read_axis(const TableReader& entry, const std::vector<AxisProfile>& 
 std::vector<AxisProfile> read_axes(const TableReader& top, char generation) {
     const toml::node* node = top.find("axis");
     if (!node) top.fail("axis", "missing (one [[axis]] table per axis)");
+    // The count first: an empty array is no array of tables to toml++, but has none to count.
     const toml::array* array = node->as_array();
+    if (array && (array->empty() || array->size() > max_axes)) {
+        top.fail("axis", "must hold 1 to 4 axes, not " + std::to_string(array->size()));
+    }
     if (!array || !array->is_array_of_tables()) {
         top.fail("axis", "must be an array of tables ([[axis]]), not " +
                              std::string(profile_detail::type_name(*node)));
-    }
-    if (array->empty() || array->size() > max_axes) {
-        top.fail("axis", "must hold 1 to 4 axes, not " + std::to_string(array->size()));
     }
     std::vector<AxisProfile> axes;
     for (size_t index = 0; index < array->size(); ++index) {
@@ -297,12 +298,19 @@ Profile parse_profile(std::string_view text, std::string_view source) {
 
 Profile load_profile(const std::filesystem::path& path) {
     std::string source = path.string();
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file || file.bad()) {
-        throw ProfileError(source, std::string("cannot read the file: ") + std::strerror(errno));
+    auto cannot_read = [&](const std::string& reason) {
+        return ProfileError(source, "cannot read the file: " + reason);
+    };
+    // A directory opens as an empty stream on some systems: refused by name, not as "no schema".
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        throw cannot_read(std::make_error_code(std::errc::is_a_directory).message());
     }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw cannot_read(std::strerror(errno));
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) throw cannot_read(std::strerror(errno));
     return parse_profile(text.str(), source);
 }
 
