@@ -114,26 +114,31 @@ void check_rate(const std::string& stated, double value, double maximum,
 
 }  // namespace
 
+namespace {
+
+using RateConversion = profile_detail::Conversion (*)(double, double, std::string_view);
+
+// A velocity or acceleration in the axis's unit as the chip's value, within its limits.
+int32_t chip_rate(const AxisProfile& axis, std::string_view what, double value, double maximum,
+                  std::string_view maximum_key, const std::string& rate_unit,
+                  RateConversion convert) {
+    std::string prefix = "axis " + axis.label() + ": " + std::string(what) + " ";
+    check_rate(prefix + quantity(value, rate_unit), value, maximum, maximum_key, rate_unit);
+    profile_detail::Conversion chip = convert(value, axis.counts_per_unit, axis.unit);
+    if (chip.problem) throw LimitError(prefix + *chip.problem, "0");
+    return static_cast<int32_t>(chip.counts);
+}
+
+}  // namespace
+
 int32_t AxisProfile::velocity_to_counts(double velocity) const {
-    std::string rate_unit = profile_detail::per_second(unit);
-    std::string prefix = "axis " + label() + ": velocity ";
-    check_rate(prefix + quantity(velocity, rate_unit), velocity, max_velocity, "max_velocity",
-               rate_unit);
-    profile_detail::Conversion counts =
-        profile_detail::velocity_counts(velocity, counts_per_unit, unit);
-    if (counts.problem) throw LimitError(prefix + *counts.problem, "0");
-    return static_cast<int32_t>(counts.counts);
+    return chip_rate(*this, "velocity", velocity, max_velocity, "max_velocity",
+                     profile_detail::per_second(unit), profile_detail::velocity_counts);
 }
 
 int32_t AxisProfile::acceleration_to_chip(double acceleration) const {
-    std::string rate_unit = profile_detail::per_second_squared(unit);
-    std::string prefix = "axis " + label() + ": acceleration ";
-    check_rate(prefix + quantity(acceleration, rate_unit), acceleration, max_acceleration,
-               "max_acceleration", rate_unit);
-    profile_detail::Conversion chip =
-        profile_detail::acceleration_chip(acceleration, counts_per_unit, unit);
-    if (chip.problem) throw LimitError(prefix + *chip.problem, "0");
-    return static_cast<int32_t>(chip.counts);
+    return chip_rate(*this, "acceleration", acceleration, max_acceleration, "max_acceleration",
+                     profile_detail::per_second_squared(unit), profile_detail::acceleration_chip);
 }
 
 void AxisProfile::check_velocity_counts(int64_t velocity) const {

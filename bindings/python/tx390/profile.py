@@ -223,24 +223,21 @@ class AxisProfile:
     def velocity_to_counts(self, velocity: float) -> int:
         """A velocity in unit/s as counts/s (SV); LimitError when not above 0 or above the
         maximum."""
-        velocity = _finite(velocity, "velocity")
-        prefix = f"axis {self.label}: velocity "
-        rate_unit = f"{self.unit}/s"
-        self._check_rate(prefix + _quantity(velocity, rate_unit), velocity, self.max_velocity,
-                         "max_velocity", rate_unit)
-        counts, problem = _velocity_counts(velocity, self.counts_per_unit, self.unit)
-        if problem:
-            raise LimitError(prefix + problem, "0")
-        return counts
+        return self._chip_rate("velocity", velocity, self.max_velocity, "max_velocity",
+                               f"{self.unit}/s", _velocity_counts)
 
     def acceleration_to_chip(self, acceleration: float) -> int:
         """An acceleration in unit/s^2 as SA's value (units of 2500 counts/s^2)."""
-        acceleration = _finite(acceleration, "acceleration")
-        prefix = f"axis {self.label}: acceleration "
-        rate_unit = f"{self.unit}/s^2"
-        self._check_rate(prefix + _quantity(acceleration, rate_unit), acceleration,
-                         self.max_acceleration, "max_acceleration", rate_unit)
-        chip, problem = _acceleration_chip(acceleration, self.counts_per_unit, self.unit)
+        return self._chip_rate("acceleration", acceleration, self.max_acceleration,
+                               "max_acceleration", f"{self.unit}/s^2", _acceleration_chip)
+
+    def _chip_rate(self, what: str, value: float, maximum: float, maximum_key: str,
+                   rate_unit: str, convert: _Converter) -> int:
+        value = _finite(value, what)
+        prefix = f"axis {self.label}: {what} "
+        self._check_rate(prefix + _quantity(value, rate_unit), value, maximum, maximum_key,
+                         rate_unit)
+        chip, problem = convert(value, self.counts_per_unit, self.unit)
         if problem:
             raise LimitError(prefix + problem, "0")
         return chip
