@@ -9,8 +9,15 @@
     board.wait_stop(1, timeout=10)     # WaitResult.AT_TARGET; TimeoutError after 10 s
     print(board.command("1TP"))        # "1TP:5000"; CommandError for an error report
 
-Errors are exceptions: BoardNotFound, BoardBusy (another process owns the board), BoardError (a code in the library's ErrorStatus, with
-its text), CommandError (an error report), TimeoutError, and ValueError for an axis that is not
+With a stage profile (examples/stage.toml) axes move in their own units, within their limits:
+
+    board = tx390.Board(profile="stage.toml")
+    board.axis("x").move_to(12.5)      # mm; tx390.LimitError (a ValueError) outside the soft
+                                       # limits, before anything reaches the bus
+
+Errors are exceptions: BoardNotFound, BoardBusy (another process owns the board), BoardError (a
+code in the library's ErrorStatus, with its text), CommandError (an error report), TimeoutError,
+and ValueError for an axis that is not
 installed; Ctrl-C ends any wait with KeyboardInterrupt and stops the axes it waited on
 (board.stop(axis) is that stop).
 """
@@ -26,6 +33,8 @@ from ._abi import (
 from ._library import library_candidates, load_library
 from ._version import __version__
 from .board import Board, WaitResult, is_error_report, make_entry
+from .profile import LimitError, Profile, ProfileError, load_profile
+from .stage import StageAxis
 from .errors import (
     BoardBusy,
     BoardError,
@@ -47,6 +56,10 @@ __all__ = [
     "CommandError",
     "GENERATIONS",
     "LibraryError",
+    "LimitError",
+    "Profile",
+    "ProfileError",
+    "StageAxis",
     "TX390Error",
     "UnsupportedError",
     "WaitResult",
@@ -58,5 +71,6 @@ __all__ = [
     "library_file_names",
     "library_loader_name",
     "load_library",
+    "load_profile",
     "make_entry",
 ]

@@ -5,15 +5,17 @@ from __future__ import annotations
 import ctypes
 import enum
 import operator
+import os
 import sys
 import threading
-from typing import Any, Callable, Dict, List, Optional, Union
+from typing import TYPE_CHECKING, Any, Callable, Dict, Iterator, List, Optional, Union
 
 from ._abi import CommandEntry, exports
 from ._error_text import error_text, is_error_report
 from ._library import PathLike, load_library, set_cancel_event
 from ._wait import Motion, run_cancellable
 from ._owner import UNKNOWN_OWNER, board_owner, on_real_ports
+from .profile import AxisProfile, Profile, load_profile
 from .errors import (
     BoardBusy,
     BoardError,
@@ -23,6 +25,9 @@ from .errors import (
     TX390Error,
     UnsupportedError,
 )
+
+if TYPE_CHECKING:
+    from .stage import StageAxis
 
 __all__ = ["Board", "WaitResult", "is_error_report", "make_entry"]
 
@@ -189,6 +194,15 @@ class Board:
     (stop() stops it). Ctrl-C cancels any of them, stops the axes it waited on (stop()) and
     raises KeyboardInterrupt, saying so, within a few poll intervals (well under 100 ms).
 
+    profile: a stage profile (a file name, or a Profile from tx390.profile): its board's
+    generation (generation must then be left out or be the same), its base address, and
+    TX390_BUS from its bus unless the environment sets it; board.axis("x") then moves that axis
+    in its unit (tx390.stage.StageAxis). With a profile the moves in counts (move_abs, move_rel,
+    the multi-axis and vector moves) and set_velocity are checked against the profile's soft
+    limits and maximum velocity too, and a refused one raises tx390.profile.LimitError (a
+    ValueError) before anything reaches the bus; a relative move reads the axis's target (TT)
+    for that check. command() and execute() send the text language as it is, unchecked.
+
     Units: positions and distances in counts; velocities in counts per second; accelerations in
     counts per second per chip tick, the chip counting 2500 ticks a second, so an acceleration
     of a is 2500 * a counts/s^2 (set_velocity, set_acceleration, the vector moves and the text
@@ -203,11 +217,17 @@ class Board:
 
     def __init__(
         self,
-        generation: str = "c",
+        generation: Optional[str] = None,
         library_path: Optional[PathLike] = None,
         *,
         require: bool = True,
+        profile: Union[None, str, "os.PathLike[str]", Profile] = None,
     ) -> None:
+        #: The stage profile, or None: then everything is in counts and unchecked.
+        self.profile = _profile(profile)
+        generation = _profile_generation(self.profile, generation)
+        if self.profile is not None and not os.environ.get("TX390_BUS"):
+            os.environ["TX390_BUS"] = self.profile.board.bus
         self.lib, self.library_path = load_library(generation, library_path)
         self.generation = generation
         self._names = frozenset(exports(generation))
@@ -218,6 +238,10 @@ class Board:
         #: The installed axes as the library counted them when it loaded (1 to 4): valid axis
         #: numbers are 1 to axes.
         self.axes = self._installed_axes()
+        if self.profile is not None:
+            self._check_profile_axes(self.profile)
+            if self.profile.board.base != DEFAULT_BASE:
+                self.set_base_address(self.profile.board.base)
         if require and not self.installed():
             self._raise_if_busy(f"Board(axdrv_{generation}, {self.library_path})")
             raise BoardNotFound(
@@ -226,10 +250,56 @@ class Board:
                 "Board(require=False) gives an object anyway"
             )
 
+    # ---- the stage profile -------------------------------------------------------------------
+
+    def _check_profile_axes(self, profile: Profile) -> None:
+        for axis in profile.axes:
+            if axis.number > self.axes:
+                raise ValueError(
+                    f"the profile's axis {axis.label} is not installed: the board has "
+                    f"{self.axes} axes"
+                )
+
+    def axis(self, axis: Union[str, int]) -> "StageAxis":
+        """The profile's axis of that name (or board number), which moves in its unit;
+        ValueError without a profile or for an axis it does not name."""
+        from .stage import StageAxis
+
+        if self.profile is None:
+            raise ValueError("Board.axis needs a profile: Board(profile=\"stage.toml\")")
+        if isinstance(axis, str):
+            return StageAxis(self, self.profile.axis(axis))
+        found = self.profile.find(_byte(axis, "axis"))
+        if found is None:
+            raise ValueError(f"the profile names no axis {axis}")
+        return StageAxis(self, found)
+
+    def _profile_axes(self, number: int) -> Iterator[AxisProfile]:
+        """The profile's entries of the axis (0: every installed axis) that it names."""
+        if self.profile is None:
+            return
+        for axis in self.profile.axes:
+            if number in (0, axis.number):
+                yield axis
+
+    def _check_targets(self, number: int, value: int, relative: bool) -> None:
+        for axis in self._profile_axes(number):
+            axis.check_target_counts(self.target(axis.number) + value if relative else value)
+
+    def target(self, axis: int) -> int:
+        """The target position of the axis in counts (the text command TT)."""
+        number = self._axis(axis)
+        report = self.command(f"{number}TT")
+        return int(report.split(":", 1)[1])
+
     def __repr__(self) -> str:
         return f"Board(generation={self.generation!r}, library_path={self.library_path!r})"
 
     # ---- calling the library -----------------------------------------------------------------
+
+    def provides(self, name: str) -> bool:
+        """True when the loaded generation exports the function of that name."""
+        return name in self._names
 
     def _function(self, name: str) -> Callable[..., Any]:
         if name not in self._names:
@@ -452,12 +522,16 @@ class Board:
     def move_abs(self, axis: int, position: int) -> None:
         """Starts an absolute move of one axis, or of every installed axis with axis 0, to the
         position in counts. It returns at once; wait_stop waits for the end."""
-        self._call("move_abs", "MoveA", self._axis(axis, every=True), _int32(position, "position"))
+        number, target = self._axis(axis, every=True), _int32(position, "position")
+        self._check_targets(number, target, relative=False)
+        self._call("move_abs", "MoveA", number, target)
 
     def move_rel(self, axis: int, distance: int) -> None:
         """Starts a move by distance counts from the axis's target (axis 0: every installed
         axis)."""
-        self._call("move_rel", "MoveR", self._axis(axis, every=True), _int32(distance, "distance"))
+        number, value = self._axis(axis, every=True), _int32(distance, "distance")
+        self._check_targets(number, value, relative=True)
+        self._call("move_rel", "MoveR", number, value)
 
     def move_abs_multi(self, *positions: int) -> None:
         """Starts absolute moves of axes 1 and 2, or 1 to 3, together (counts)."""
@@ -471,8 +545,11 @@ class Board:
         if len(values) not in (2, 3):
             raise TypeError(f"give 2 or 3 {what}s (axes 1, 2 and 3), not {len(values)}")
         self._axis(len(values))  # the last axis moved must be installed
+        numbers = [_int32(v, what) for v in values]
+        for axis, value in enumerate(numbers, start=1):
+            self._check_targets(axis, value, relative=prefix == "MoveR")
         suffix = "_12" if len(values) == 2 else "_123"
-        self._call(call, prefix + suffix, *(_int32(v, what) for v in values))
+        self._call(call, prefix + suffix, *numbers)
 
     def vector_abs(
         self,
@@ -516,6 +593,8 @@ class Board:
             raise ValueError(f"a vector move needs two different axes, not {axes[0]} twice")
         values = (_int32(value1, "first value"), _int32(value2, "second value"))
         path_velocity = _int32(velocity, "velocity")
+        for number, value in zip(axes, values):
+            self._check_targets(number, value, relative=kind == "R")
         name = f"axdrv_{self.generation}'s vector move"
         if self.generation == "c":
             if acceleration is None:
@@ -563,9 +642,10 @@ class Board:
     def set_velocity(self, axis: int, velocity: int) -> None:
         """The cruise velocity of the axis's moves in counts per second (axis 0: every
         installed axis), as the text command SV takes it; its sign is dropped."""
-        self._call(
-            "set_velocity", "set_vel", self._axis(axis, every=True), _int32(velocity, "velocity")
-        )
+        number, value = self._axis(axis, every=True), _int32(velocity, "velocity")
+        for entry in self._profile_axes(number):
+            entry.check_velocity_counts(value)
+        self._call("set_velocity", "set_vel", number, value)
 
     def set_acceleration(self, axis: int, acceleration: int) -> None:
         """The acceleration (and deceleration) of the axis's moves in counts per second per chip
@@ -674,3 +754,21 @@ class Board:
 
         self._blocking("execute", run, timeout, 0 if number == NO_AXIS else number)
         return self._checked_report("execute", _decode(report), check)
+
+
+def _profile(profile: Union[None, str, "os.PathLike[str]", Profile]) -> Optional[Profile]:
+    if profile is None or isinstance(profile, Profile):
+        return profile
+    if isinstance(profile, (str, os.PathLike)):
+        return load_profile(profile)
+    raise TypeError(f"profile must be a file name or a Profile, not {type(profile).__name__}")
+
+
+def _profile_generation(profile: Optional[Profile], generation: Optional[str]) -> str:
+    if profile is None:
+        return "c" if generation is None else generation
+    if generation is not None and generation != profile.board.generation:
+        raise ValueError(
+            f"the profile's board is axdrv_{profile.board.generation}, not axdrv_{generation}"
+        )
+    return profile.board.generation
