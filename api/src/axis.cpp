@@ -127,9 +127,9 @@ WaitResult Axis::wait(const Limits& limits) const {
 }
 
 WaitResult Axis::find_edge(bool positive, const Limits& limits) const {
-    const Reply reply = board_.run(line(positive ? "FEP" : "FEN"), limits, true);
+    Reply reply = board_.run(line(positive ? "FEP" : "FEN"), limits, true);
     if (reply.ended != WaitResult::done) return reply.ended;
-    board_.checked(reply);
+    board_.checked(std::move(reply));
     return WaitResult::done;
 }
 

@@ -143,7 +143,9 @@ Axis Board::axis(int number) const {
 Reply Board::translate(std::string_view line) const {
     Reply reply;
     reply.line = std::string(line);
-    char report[kReportSize] = {};
+    // translate always writes a terminated report; the end is kept for safety.
+    char report[kReportSize];
+    report[0] = '\0';
     driver_->exports().translate(reply.line.c_str(), report);
     report[kReportSize - 1] = '\0';
     reply.report = report;
@@ -163,9 +165,11 @@ Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
             return refused;
         }
     }
-    Watchdog watchdog(*driver_, limits);
+    // Most lines have no limits: no watchdog, whose making costs as much as the call.
+    std::optional<Watchdog> watchdog;
+    if (limits.timeout || limits.stop.stop_possible()) watchdog.emplace(*driver_, limits);
     Reply reply = translate(line);
-    const WaitResult ended = watchdog.stop();
+    const WaitResult ended = watchdog ? watchdog->stop() : WaitResult::done;
     const bool canceled = reply.report == kWaitCanceled || reply.report == kSearchCanceled;
     if (canceled) reply.ended = ended;
     // The edge search stops its axis itself; a wait would leave the axes moving.
@@ -177,14 +181,14 @@ Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
     return reply;
 }
 
-std::string Board::checked(const Reply& reply) const {
+std::string Board::checked(Reply&& reply) const {
     if (!reply.refused.empty()) throw LineRefused(reply.line, reply.refused);
     if (axdrv_report_is_error(reply.report.c_str()) != 0) {
         throw CommandFailed(reply.line, reply.report, reply.error_status,
                             reply.line + ": " + reply.failure());
     }
     if (reply.error_status != 0) throw Error(reply.error_status, reply.line);
-    return reply.report;
+    return std::move(reply.report);
 }
 
 std::string Board::command(std::string_view line, const Limits& limits) const {

@@ -201,7 +201,7 @@ class Board {
     void vector(const VectorMove& move, bool absolute) const;
     void clear_error_status() const;
     [[noreturn]] void fail(int code, const std::string& call) const;
-    std::string checked(const Reply& reply) const;
+    std::string checked(Reply&& reply) const;
     friend class Axis;
 
     std::shared_ptr<Driver> driver_;
