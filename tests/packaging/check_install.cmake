@@ -1,6 +1,7 @@
 # cmake -DBUILD_DIR=<build> -DWORK=<scratch dir> -DSOURCE=<source dir> -P check_install.cmake
-# Installs the build into a scratch prefix, then builds the example application against the
-# installed copy twice (pkg-config, find_package) and runs both on the simulated board.
+# Installs the build into a scratch prefix, then builds the example applications (C, and C++ on
+# the C++ API) against the installed copy twice (pkg-config, find_package) and runs them on the
+# simulated board.
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
@@ -22,9 +23,23 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "building with pkg-config flags failed: ${flags}")
 endif()
 
+# The C++ API, by its own pkg-config file; it loads axdrv_c at run time, through the run path.
+execute_process(COMMAND pkg-config --cflags --libs tx390pp OUTPUT_VARIABLE cxx_flags
+                RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know tx390pp")
+endif()
+separate_arguments(cxx_flags UNIX_COMMAND "${cxx_flags}")
+execute_process(COMMAND c++ ${SOURCE}/examples/axis_tour.cpp ${cxx_flags} -Wl,-rpath,${prefix}/lib
+                        -o ${WORK}/axis_tour_pc RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "building the C++ example with pkg-config flags failed: ${cxx_flags}")
+endif()
+
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/tests/packaging/consumer -B ${WORK}/consumer
                         -DCMAKE_PREFIX_PATH=${prefix}
                         -DSTAGE_TOUR_SOURCE=${SOURCE}/examples/stage_tour.c
+                        -DAXIS_TOUR_SOURCE=${SOURCE}/examples/axis_tour.cpp
                         -DCMAKE_BUILD_RPATH=${prefix}/lib
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc EQUAL 0)
@@ -36,10 +51,11 @@ endif()
 
 set(ENV{TX390_BUS} sim)
 set(ENV{TX390_SIM} mode=fast)
-foreach(program ${WORK}/stage_tour_pc ${WORK}/consumer/stage_tour_installed)
+foreach(program ${WORK}/stage_tour_pc ${WORK}/consumer/stage_tour_installed ${WORK}/axis_tour_pc
+                ${WORK}/consumer/axis_tour_installed)
     execute_process(COMMAND ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${program} failed (${rc}):\n${out}\n${err}")
     endif()
 endforeach()
-message(STATUS "installed copy builds and runs, by pkg-config and by find_package")
+message(STATUS "installed copy builds and runs, C and C++, by pkg-config and by find_package")

@@ -73,10 +73,10 @@ struct Exports {
  * loaded while one of them lives. */
 class Driver {
   public:
-    /** Loads axdrv_<g>: on Linux libaxdrv_<g>.so.1, then libaxdrv_<g>.so, from `directory` when
+    /** Loads `axdrv_<g>`: on Linux `libaxdrv_<g>.so.1`, then `libaxdrv_<g>.so`, from `directory` when
      * given, else from the lib directory beside the program's bin directory (the build tree's
-     * out/<preset>/lib, an installed tree's libdir), then through the loader's search; on
-     * Windows axdrv_<g>.dll from `directory` or beside the program, then the DLL search.
+     * `out/<preset>/lib`, an installed tree's libdir), then through the loader's search; on
+     * Windows `axdrv_<g>.dll` from `directory` or beside the program, then the DLL search.
      * @param generation the generation.
      * @param directory  where to look first; empty: beside the program.
      * @return the loaded library.

@@ -30,8 +30,9 @@ enum class Errc : int {
     wait_canceled = 233,            ///< a wait was ended by the cancel request
 };
 
-/** The category of the ErrorStatus codes: its name is "tx390", its message for a code the text
- * of axdrv_error_text() ("unknown error code" for one the library never sets). */
+/** The category of the ErrorStatus codes.
+ * @return the category: its name is "tx390", its message for a code the text of
+ *         axdrv_error_text() ("unknown error code" for one the library never sets). */
 const std::error_category& error_category() noexcept;
 
 /** An error_code of error_category(); lets `std::error_code ec = Errc::not_ready;` work.
