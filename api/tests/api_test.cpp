@@ -36,17 +36,16 @@ const Case kCases[] = {
 
 class ApiOnSimulatedBoard : public ::testing::TestWithParam<Case> {
   protected:
-    // A board at power-up, with extra scenario keys.
+    // A board at power-up, with extra scenario keys. The simulated board is the process's own
+    // (one test program runs every case under Wine), so it is powered up before the library
+    // loads, whose load-time step then counts its axes.
     Board board(const std::string& keys = "") {
         const std::string scenario = "mode=fast" + (keys.empty() ? "" : ";" + keys);
+        EXPECT_EQ(tx390sim_configure(scenario.c_str()), 0);
         BoardOptions options;
         options.bus = Bus::simulated;
         options.scenario = scenario;
-        Board b(GetParam().generation, options);
-        // One simulated board per process, shared by the generations: back to power-up.
-        EXPECT_EQ(tx390sim_configure(scenario.c_str()), 0);
-        b.check("power-up");
-        return Board(b.shared_driver(), 528);
+        return Board(GetParam().generation, options);
     }
     // A board whose axis 1 moves at a speed that reaches a target in a few hundred ms.
     Axis ready_axis(const Board& b, int number = 1) {
