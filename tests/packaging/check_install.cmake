@@ -11,30 +11,23 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-execute_process(COMMAND pkg-config --cflags --libs axdrv_c OUTPUT_VARIABLE flags
-                RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know axdrv_c")
-endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
-execute_process(COMMAND cc ${SOURCE}/examples/stage_tour.c ${flags} -Wl,-rpath,${prefix}/lib
-                        -o ${WORK}/stage_tour_pc RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building with pkg-config flags failed: ${flags}")
-endif()
-
+# Builds an example with a compiler and the flags of a pkg-config package, run path included.
+function(build_with_pkg_config compiler package source output)
+    execute_process(COMMAND pkg-config --cflags --libs ${package} OUTPUT_VARIABLE flags
+                    RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "pkg-config does not know ${package}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    execute_process(COMMAND ${compiler} ${source} ${flags} -Wl,-rpath,${prefix}/lib -o ${output}
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "building ${source} with pkg-config flags failed: ${flags}")
+    endif()
+endfunction()
+build_with_pkg_config(cc axdrv_c ${SOURCE}/examples/stage_tour.c ${WORK}/stage_tour_pc)
 # The C++ API, by its own pkg-config file; it loads axdrv_c at run time, through the run path.
-execute_process(COMMAND pkg-config --cflags --libs tx390pp OUTPUT_VARIABLE cxx_flags
-                RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know tx390pp")
-endif()
-separate_arguments(cxx_flags UNIX_COMMAND "${cxx_flags}")
-execute_process(COMMAND c++ ${SOURCE}/examples/axis_tour.cpp ${cxx_flags} -Wl,-rpath,${prefix}/lib
-                        -o ${WORK}/axis_tour_pc RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building the C++ example with pkg-config flags failed: ${cxx_flags}")
-endif()
+build_with_pkg_config(c++ tx390pp ${SOURCE}/examples/axis_tour.cpp ${WORK}/axis_tour_pc)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/tests/packaging/consumer -B ${WORK}/consumer
                         -DCMAKE_PREFIX_PATH=${prefix}
