@@ -53,12 +53,19 @@ int main(int argc, char** argv) {
     axis.move_to(20000);
     if (axis.wait() != tx390::WaitResult::done) return 1;
     const std::string kind = argv[1];
-    if (kind == "c_get_pos") c_get_pos(n);
-    else if (kind == "cpp_position") cpp_position(&axis, n);
-    else if (kind == "c_move_a") c_move_a(n);
-    else if (kind == "cpp_move_to") cpp_move_to(&axis, n);
-    else if (kind == "c_translate") c_translate(n);
-    else if (kind == "cpp_command") cpp_command(&board, n);
-    else return 2;
+    if (kind == "c_get_pos")
+        c_get_pos(n);
+    else if (kind == "cpp_position")
+        cpp_position(&axis, n);
+    else if (kind == "c_move_a")
+        c_move_a(n);
+    else if (kind == "cpp_move_to")
+        cpp_move_to(&axis, n);
+    else if (kind == "c_translate")
+        c_translate(n);
+    else if (kind == "cpp_command")
+        cpp_command(&board, n);
+    else
+        return 2;
     return 0;
 }

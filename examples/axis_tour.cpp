@@ -39,8 +39,12 @@ int main() try {
         return samples.size() < 3 || sample.axes[0].in_motion || sample.axes[1].in_motion;
     };
     recording.after_first_sample = [&] {
-        board.vector_by({.axis1 = 1, .axis2 = 2, .value1 = 30000, .value2 = 40000,
-                         .velocity = 50000, .acceleration = 200});
+        board.vector_by({.axis1 = 1,
+                         .axis2 = 2,
+                         .value1 = 30000,
+                         .value2 = 40000,
+                         .velocity = 50000,
+                         .acceleration = 200});
         return true;
     };
     tx390::Recorder recorder(board, recording);

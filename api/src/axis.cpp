@@ -101,9 +101,9 @@ void Axis::stop() const {
 
 WaitResult Axis::wait(const Limits& limits) const {
     BoardClock clock(board_.simulated());
-    const auto deadline =
-        limits.timeout ? std::optional(std::chrono::steady_clock::now() + *limits.timeout)
-                       : std::nullopt;
+    const auto deadline = limits.timeout
+                              ? std::optional(std::chrono::steady_clock::now() + *limits.timeout)
+                              : std::nullopt;
     for (;;) {
         bool in_motion = false;
         try {

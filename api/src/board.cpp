@@ -207,8 +207,8 @@ void Board::vector(const VectorMove& m, bool absolute) const {
             if (!m.acceleration)
                 throw std::invalid_argument(std::string(name) +
                                             ": axdrv_c's vector move takes an acceleration");
-            (absolute ? x.vector_c : x.vector_r_c)(m.axis1, m.axis2, m.value1, m.value2,
-                                                   m.velocity, *m.acceleration);
+            (absolute ? x.vector_c : x.vector_r_c)(m.axis1, m.axis2, m.value1, m.value2, m.velocity,
+                                                   *m.acceleration);
             break;
         case Generation::b:
             if (m.acceleration)

@@ -27,8 +27,7 @@ std::string describe_error_status(int code) {
 }
 
 Error::Error(int code, const std::string& call)
-    : std::system_error(code, error_category(),
-                        call + ": error status " + std::to_string(code)) {}
+    : std::system_error(code, error_category(), call + ": error status " + std::to_string(code)) {}
 
 CommandFailed::CommandFailed(std::string line, std::string report, int code,
                              const std::string& what)

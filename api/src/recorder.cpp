@@ -83,8 +83,10 @@ void Recorder::record_first_then(std::stop_token stop, std::promise<void>& first
             go_on = recording_.on_sample(take(schedule.take(clock.now())));
         }
     } catch (...) {
-        if (!first_taken) first.set_exception(std::current_exception());
-        else error_ = std::current_exception();
+        if (!first_taken)
+            first.set_exception(std::current_exception());
+        else
+            error_ = std::current_exception();
     }
 }
 

@@ -30,7 +30,8 @@ void Watchdog::watch(std::optional<std::chrono::milliseconds> timeout) {
     });
     std::unique_lock<std::mutex> lock(mutex_);
     const auto over = [this] { return returned_ || stop_.stop_requested(); };
-    const bool woken = timeout ? wake_.wait_for(lock, *timeout, over) : (wake_.wait(lock, over), true);
+    const bool woken =
+        timeout ? wake_.wait_for(lock, *timeout, over) : (wake_.wait(lock, over), true);
     if (returned_) return;
     ended_ = woken ? WaitResult::stop_requested : WaitResult::timed_out;
     do driver_.cancel();

@@ -266,7 +266,12 @@ TEST_P(ApiOnSimulatedBoard, TheEdgeSearchFindsTheReferenceOrEndsAtALimit) {
 
 TEST_P(ApiOnSimulatedBoard, VectorMovesTakeTheArgumentsOfTheGeneration) {
     const Board b = board();
-    VectorMove move{.axis1 = 1, .axis2 = 2, .value1 = 30000, .value2 = 40000, .velocity = 50000, .acceleration = {}};
+    VectorMove move{.axis1 = 1,
+                    .axis2 = 2,
+                    .value1 = 30000,
+                    .value2 = 40000,
+                    .velocity = 50000,
+                    .acceleration = {}};
     const bool takes_acceleration = GetParam().generation == Generation::c;
     if (!takes_acceleration) {
         b.command("1SA120");

@@ -1,13 +1,13 @@
 // The error category against the documented codes: docs/errors.md's table of every code and
 // its text, which the library's axdrv_error_text gives too.
+#include "tx390/errors.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
-
-#include "tx390/errors.hpp"
 
 namespace tx390 {
 namespace {
@@ -51,8 +51,8 @@ TEST(Errors, TheCategoryNamesItselfAndComparesByCode) {
     EXPECT_EQ(error_category().message(7), "unknown error code");
     const Error error(51, "get_pos(3)");
     EXPECT_EQ(error.code(), Errc::axis_not_installed);
-    EXPECT_EQ(std::string(error.what()),
-              "get_pos(3): error status 51: " + std::error_code(Errc::axis_not_installed).message());
+    EXPECT_EQ(std::string(error.what()), "get_pos(3): error status 51: " +
+                                             std::error_code(Errc::axis_not_installed).message());
     const CommandFailed failed("1XY", "ERROR(translate): Command not found: 1XY", 0, "x");
     EXPECT_FALSE(failed.code()) << "no code: axdrv_a's failure";
 }

@@ -1,8 +1,8 @@
 #include "command.h"
 
 #include <cctype>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -78,9 +78,18 @@ Move vector_move(char generation, const std::vector<int32_t>& n) {
 // The arguments of the generation's export as the API's move.
 tx390::VectorMove api_vector(char generation, const std::vector<int32_t>& n) {
     if (generation == 'a')
-        return {.axis1 = 1, .axis2 = 2, .value1 = n[1], .value2 = n[2], .velocity = n[0], .acceleration = {}};
-    tx390::VectorMove move{
-        .axis1 = n[0], .axis2 = n[1], .value1 = n[2], .value2 = n[3], .velocity = n[4], .acceleration = {}};
+        return {.axis1 = 1,
+                .axis2 = 2,
+                .value1 = n[1],
+                .value2 = n[2],
+                .velocity = n[0],
+                .acceleration = {}};
+    tx390::VectorMove move{.axis1 = n[0],
+                           .axis2 = n[1],
+                           .value1 = n[2],
+                           .value2 = n[3],
+                           .velocity = n[4],
+                           .acceleration = {}};
     if (generation == 'c') move.acceleration = n[5];
     return move;
 }

@@ -9,8 +9,7 @@ using tx390::Axis;
 
 // Whether the axis's setting is 0: the move's own value, else the axis's (TY, TL). A setting
 // that cannot be read gets no warning: the command's own failure will tell.
-bool is_zero(const Axis& axis, std::optional<int32_t> given,
-             int32_t (Axis::*read)() const) {
+bool is_zero(const Axis& axis, std::optional<int32_t> given, int32_t (Axis::*read)() const) {
     if (given) return *given == 0;
     try {
         return (axis.*read)() == 0;

@@ -14,9 +14,9 @@
 #include "interrupt.h"
 #include "output.h"
 #include "session.h"
-#include "tx390/strict_line.hpp"
 #include "terminal.h"
 #include "tx390/recorder.hpp"
+#include "tx390/strict_line.hpp"
 
 namespace tx390cli {
 namespace {
@@ -38,7 +38,10 @@ bool run_commands(const Board& board, const Options& options) {
 class CsvRecording {
   public:
     CsvRecording(const Board& board, const Options& options, FILE* out)
-        : board_(board), options_(options), out_(out), progress_(is_terminal(stderr)),
+        : board_(board),
+          options_(options),
+          out_(out),
+          progress_(is_terminal(stderr)),
           // The axes' settling ends the recording when there is a motion to wait for: after
           // --run commands, or when no duration was given. A duration alone records for all
           // of it.

@@ -61,12 +61,12 @@ enum class WaitResult {
 
 /** What a text command did, failed or not (Board::run()). */
 struct Reply {
-    std::string line;       ///< the line as given
-    std::string report;     ///< the library's report ("" when the line was not sent)
-    int error_status = 0;   ///< the code left after it (0: none; always 0 in axdrv_a)
-    std::string refused;    ///< why the line was not sent (why_not_as_typed()); "" when sent
+    std::string line;      ///< the line as given
+    std::string report;    ///< the library's report ("" when the line was not sent)
+    int error_status = 0;  ///< the code left after it (0: none; always 0 in axdrv_a)
+    std::string refused;   ///< why the line was not sent (why_not_as_typed()); "" when sent
     WaitResult ended = WaitResult::done;  ///< timed_out or stop_requested when Limits canceled it
-    std::string stop_line;  ///< the stop sent after a canceled wait ("1ST"), else ""
+    std::string stop_line;                ///< the stop sent after a canceled wait ("1ST"), else ""
     /** The stop's failure (its report or code), "" when it succeeded or none was sent. */
     std::string stop_failure;
 
@@ -98,11 +98,11 @@ struct Status {
 
 /** A straight-line move of two axes (Board::vector_move()). */
 struct VectorMove {
-    int axis1 = 1;             ///< the first axis (axdrv_a: 1 only)
-    int axis2 = 2;             ///< the second axis (axdrv_a: 2 only)
-    int32_t value1 = 0;        ///< target or distance of axis1, in counts
-    int32_t value2 = 0;        ///< target or distance of axis2, in counts
-    int32_t velocity = 0;      ///< the path velocity, counts/s
+    int axis1 = 1;         ///< the first axis (axdrv_a: 1 only)
+    int axis2 = 2;         ///< the second axis (axdrv_a: 2 only)
+    int32_t value1 = 0;    ///< target or distance of axis1, in counts
+    int32_t value2 = 0;    ///< target or distance of axis2, in counts
+    int32_t velocity = 0;  ///< the path velocity, counts/s
     /** The path acceleration (SA units); axdrv_c only, which needs it. */
     std::optional<int32_t> acceleration;
 };

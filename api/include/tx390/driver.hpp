@@ -28,9 +28,9 @@ std::optional<Generation> generation_of(char letter) noexcept;
 
 /** What some generations lack; Driver::has() tells. */
 enum class Capability {
-    error_status,         ///< get_ErrorStatus (not in axdrv_a)
-    velocity_measurement, ///< get_v (not in axdrv_a)
-    reference_input,      ///< get_RefSignal (not in axdrv_a)
+    error_status,          ///< get_ErrorStatus (not in axdrv_a)
+    velocity_measurement,  ///< get_v (not in axdrv_a)
+    reference_input,       ///< get_RefSignal (not in axdrv_a)
 };
 
 /** The exports the API calls, as pointers of the public header's types (axdrv_c's, the
@@ -38,22 +38,22 @@ enum class Capability {
  * null where the generation lacks the export. StatusBoard is get_BoardStatus under its older
  * name. */
 struct Exports {
-    decltype(&::translate) translate = nullptr;                 ///< translate
-    decltype(&::execute) execute = nullptr;                     ///< execute
-    decltype(&::Set_BaseAddress) set_base_address = nullptr;    ///< Set_BaseAddress
-    decltype(&::Board_Installed) board_installed = nullptr;     ///< Board_Installed
-    decltype(&::get_BoardStatus) board_status = nullptr;        ///< get_BoardStatus, StatusBoard
-    int32_t(AXDRV_CALL* error_status)(void) = nullptr;          ///< get_ErrorStatus; not in a
-    decltype(&::getQMC) get_qmc = nullptr;                      ///< getQMC
-    decltype(&::setQMC) set_qmc = nullptr;                      ///< setQMC
-    decltype(&::get_pos) get_pos = nullptr;                     ///< get_pos
-    decltype(&::get_PosErr) get_pos_err = nullptr;              ///< get_PosErr
-    decltype(&::get_stat) get_stat = nullptr;                   ///< get_stat
-    decltype(&::moving) moving = nullptr;                       ///< moving
-    decltype(&::MoveA) move_a = nullptr;                        ///< MoveA
-    decltype(&::MoveR) move_r = nullptr;                        ///< MoveR
-    int32_t(AXDRV_CALL* get_v)(int32_t) = nullptr;              ///< get_v; not in axdrv_a
-    int32_t(AXDRV_CALL* get_ref_signal)(int32_t) = nullptr;     ///< get_RefSignal; not in a
+    decltype(&::translate) translate = nullptr;               ///< translate
+    decltype(&::execute) execute = nullptr;                   ///< execute
+    decltype(&::Set_BaseAddress) set_base_address = nullptr;  ///< Set_BaseAddress
+    decltype(&::Board_Installed) board_installed = nullptr;   ///< Board_Installed
+    decltype(&::get_BoardStatus) board_status = nullptr;      ///< get_BoardStatus, StatusBoard
+    int32_t(AXDRV_CALL* error_status)(void) = nullptr;        ///< get_ErrorStatus; not in a
+    decltype(&::getQMC) get_qmc = nullptr;                    ///< getQMC
+    decltype(&::setQMC) set_qmc = nullptr;                    ///< setQMC
+    decltype(&::get_pos) get_pos = nullptr;                   ///< get_pos
+    decltype(&::get_PosErr) get_pos_err = nullptr;            ///< get_PosErr
+    decltype(&::get_stat) get_stat = nullptr;                 ///< get_stat
+    decltype(&::moving) moving = nullptr;                     ///< moving
+    decltype(&::MoveA) move_a = nullptr;                      ///< MoveA
+    decltype(&::MoveR) move_r = nullptr;                      ///< MoveR
+    int32_t(AXDRV_CALL* get_v)(int32_t) = nullptr;            ///< get_v; not in axdrv_a
+    int32_t(AXDRV_CALL* get_ref_signal)(int32_t) = nullptr;   ///< get_RefSignal; not in a
     /** axdrv_c's VectorA (axes, targets, velocity, acceleration) */
     void(AXDRV_CALL* vector_c)(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) = nullptr;
     /** axdrv_c's VectorR */
@@ -73,8 +73,8 @@ struct Exports {
  * loaded while one of them lives. */
 class Driver {
   public:
-    /** Loads `axdrv_<g>`: on Linux `libaxdrv_<g>.so.1`, then `libaxdrv_<g>.so`, from `directory` when
-     * given, else from the lib directory beside the program's bin directory (the build tree's
+    /** Loads `axdrv_<g>`: on Linux `libaxdrv_<g>.so.1`, then `libaxdrv_<g>.so`, from `directory`
+     * when given, else from the lib directory beside the program's bin directory (the build tree's
      * `out/<preset>/lib`, an installed tree's libdir), then through the loader's search; on
      * Windows `axdrv_<g>.dll` from `directory` or beside the program, then the DLL search.
      * @param generation the generation.

@@ -15,19 +15,19 @@ namespace tx390 {
 /** The ErrorStatus codes that the library documents (tx390/axdrv_ext.h, docs/errors.md), with
  * their values. 0, no error, is an empty std::error_code. axdrv_a keeps no error status. */
 enum class Errc : int {
-    checksum_mismatch = 1,          ///< the chip's checksum did not match the command
-    ready_lost_in_transfer = 10,    ///< the chip stopped answering ready inside a transfer
-    unknown_command_opcode = 11,    ///< setQMC was given no opcode the library sends
-    not_ready = 12,                 ///< the chip was not ready for a command or a read
-    unknown_read_opcode = 13,       ///< getQMC was given no opcode the library reads
-    select_not_ready = 50,          ///< the chip was not ready for the axis selection
-    axis_not_installed = 51,        ///< the axis is not installed on this board
-    command_not_found = 101,        ///< the text command is not in the command table
-    value_out_of_range = 102,       ///< the text command's number does not fit 32 bits
-    edge_search_canceled = 230,     ///< the edge search was canceled
-    limit_before_reference = 231,   ///< the edge search hit a limit switch first
-    edge_search_without_axis = 232, ///< the edge search was given no axis
-    wait_canceled = 233,            ///< a wait was ended by the cancel request
+    checksum_mismatch = 1,           ///< the chip's checksum did not match the command
+    ready_lost_in_transfer = 10,     ///< the chip stopped answering ready inside a transfer
+    unknown_command_opcode = 11,     ///< setQMC was given no opcode the library sends
+    not_ready = 12,                  ///< the chip was not ready for a command or a read
+    unknown_read_opcode = 13,        ///< getQMC was given no opcode the library reads
+    select_not_ready = 50,           ///< the chip was not ready for the axis selection
+    axis_not_installed = 51,         ///< the axis is not installed on this board
+    command_not_found = 101,         ///< the text command is not in the command table
+    value_out_of_range = 102,        ///< the text command's number does not fit 32 bits
+    edge_search_canceled = 230,      ///< the edge search was canceled
+    limit_before_reference = 231,    ///< the edge search hit a limit switch first
+    edge_search_without_axis = 232,  ///< the edge search was given no axis
+    wait_canceled = 233,             ///< a wait was ended by the cancel request
 };
 
 /** The category of the ErrorStatus codes.

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <chrono>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <stop_token>
@@ -35,8 +35,8 @@ struct Sample {
 
 /** What a recording samples and where the samples go. */
 struct Recording {
-    std::vector<int> axes;                       ///< the axes, 1 to 4, in this order
-    std::chrono::milliseconds interval{10};      ///< the sampling interval, 1 ms or more
+    std::vector<int> axes;                   ///< the axes, 1 to 4, in this order
+    std::chrono::milliseconds interval{10};  ///< the sampling interval, 1 ms or more
     /** Called on the recording's thread with each sample; false ends the recording. */
     std::function<bool(const Sample&)> on_sample;
     /** Called on the recording's thread right after the first sample, before the second is
@@ -59,8 +59,8 @@ class Recorder {
      * after_first_sample has run), so that what the caller does next is recorded.
      * @param board the board. @param recording what and how.
      * @throw std::invalid_argument for an axis outside 1 to 4, no axis, an interval under 1 ms
-     *        or no on_sample (an axis the board lacks reads 0, and ErrorStatus 51 tells); what the first sample or
-     *        after_first_sample threw. */
+     *        or no on_sample (an axis the board lacks reads 0, and ErrorStatus 51 tells); what the
+     * first sample or after_first_sample threw. */
     Recorder(const Board& board, Recording recording);
     /** Ends the recording (stop()). */
     ~Recorder();
