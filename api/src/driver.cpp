@@ -202,7 +202,7 @@ std::shared_ptr<Driver> Driver::load(Generation generation, const std::string& d
         }
         const Exports exports = take_exports(handle, letter);
         if (const char* missing = missing_export(letter, exports)) {
-            close_library(handle);
+            close_library(handle);  // not a library of ours: nothing of it is used
             throw std::runtime_error(path + " does not export " + missing +
                                      ": it is not an axdrv_" + letter + " library");
         }
@@ -227,9 +227,10 @@ Driver::Driver(Generation generation, std::string path, void* handle, const Expo
 #endif
 }
 
-Driver::~Driver() {
-    if (handle_ != nullptr) close_library(handle_);
-}
+// The library stays loaded for the rest of the process: its load-time step, its bus trace and
+// its cancel event belong to the process, and a library that carries its own C++ runtime leaves
+// that runtime's memory behind when unloaded.
+Driver::~Driver() = default;
 
 int Driver::number() const noexcept {
     return generation_ == Generation::c ? 3 : generation_ == Generation::b ? 2 : 1;

@@ -69,8 +69,9 @@ struct Exports {
     void(AXDRV_CALL* cancel)(void) = nullptr;  ///< Linux only: axdrv_cancel
 };
 
-/** One generation of the driver library. Shared by the Boards made on it; the library stays
- * loaded while one of them lives. */
+/** One generation of the driver library. Shared by the Boards made on it. A loaded library
+ * stays loaded for the rest of the process (its load-time step, bus trace and cancel event are
+ * the process's), so a second load of a generation finds it as the first left it. */
 class Driver {
   public:
     /** Loads `axdrv_<g>`: on Linux `libaxdrv_<g>.so.1`, then `libaxdrv_<g>.so`, from `directory`
@@ -90,7 +91,7 @@ class Driver {
      * @return the driver. @throw std::invalid_argument when a required export is null. */
     static std::shared_ptr<Driver> of_exports(Generation generation, const Exports& exports,
                                               std::string origin);
-    ~Driver();
+    ~Driver();  ///< leaves the library loaded
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
