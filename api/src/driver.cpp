@@ -206,7 +206,7 @@ std::shared_ptr<Driver> Driver::load(Generation generation, const std::string& d
             throw std::runtime_error(path + " does not export " + missing +
                                      ": it is not an axdrv_" + letter + " library");
         }
-        return std::shared_ptr<Driver>(new Driver(generation, path, handle, exports));
+        return std::shared_ptr<Driver>(new Driver(generation, path, exports));
     }
     throw std::runtime_error(std::string("cannot load axdrv_") + letter + reasons);
 }
@@ -215,13 +215,12 @@ std::shared_ptr<Driver> Driver::of_exports(Generation generation, const Exports&
                                            std::string origin) {
     if (const char* missing = missing_export(static_cast<char>(generation), exports))
         throw std::invalid_argument(std::string("the exports lack ") + missing);
-    return std::shared_ptr<Driver>(new Driver(generation, std::move(origin), nullptr, exports));
+    return std::shared_ptr<Driver>(new Driver(generation, std::move(origin), exports));
 }
 
-Driver::Driver(Generation generation, std::string path, void* handle, const Exports& exports)
-    : generation_(generation), path_(std::move(path)), handle_(handle), exports_(exports) {
+Driver::Driver(Generation generation, std::string path, const Exports& exports)
+    : generation_(generation), path_(std::move(path)), exports_(exports) {
 #ifdef _WIN32
-    // The named event that each DLL creates when it loads.
     axdrv_cancel_event_name_of(letter(), cancel_event_, sizeof cancel_event_,
                                static_cast<unsigned long>(GetCurrentProcessId()));
 #endif

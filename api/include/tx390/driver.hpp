@@ -120,13 +120,14 @@ class Driver {
     bool in_motion(int axis) const;
 
   private:
-    Driver(Generation generation, std::string path, void* handle, const Exports& exports);
+    Driver(Generation generation, std::string path, const Exports& exports);
 
     Generation generation_;
     std::string path_;
-    void* handle_ = nullptr;
     Exports exports_;
-    char cancel_event_[64] = {};
+#ifdef _WIN32
+    char cancel_event_[64] = {};  // the named event that the DLL created when it loaded
+#endif
 };
 
 /** The directory of the running program, with a trailing separator ("" when unknown).
