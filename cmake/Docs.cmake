@@ -14,6 +14,9 @@ set(TX390_DOCS_HEADERS
     ${PROJECT_SOURCE_DIR}/include/tx390/axdrv_commands.h
     ${TX390_GENERATED_INCLUDE_DIR}/tx390/axdrv_version.h
     ${PROJECT_SOURCE_DIR}/sim/include/tx390sim.h)
+# The C++ API's headers.
+file(GLOB TX390_API_HEADERS ${PROJECT_SOURCE_DIR}/api/include/tx390/*.hpp)
+list(APPEND TX390_DOCS_HEADERS ${TX390_API_HEADERS})
 set(TX390_DOCS_PAGES
     ${PROJECT_SOURCE_DIR}/docs/api.md
     ${PROJECT_SOURCE_DIR}/docs/commands_c.md

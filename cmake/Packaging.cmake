@@ -60,7 +60,9 @@ install(EXPORT tx390Targets NAMESPACE tx390:: DESTINATION ${CMAKE_INSTALL_LIBDIR
         COMPONENT dev)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/tx390ConfigVersion.cmake
                                  COMPATIBILITY SameMajorVersion)
+# The C++ API (tx390::tx390pp) links the threads library.
 file(WRITE ${CMAKE_BINARY_DIR}/tx390Config.cmake
+     "include(CMakeFindDependencyMacro)\nfind_dependency(Threads)\n"
      "include(\${CMAKE_CURRENT_LIST_DIR}/tx390Targets.cmake)\n")
 install(FILES ${CMAKE_BINARY_DIR}/tx390Config.cmake ${CMAKE_BINARY_DIR}/tx390ConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tx390 COMPONENT dev)

@@ -1,7 +1,7 @@
 # GoogleTest for the tests: Debian's package natively; for a Windows cross-build its sources
 # (/usr/src/googletest), built with the cross compiler.
 #
-# tx390_add_gtest(target [PREFIX p] [LABELS l...]) registers a GoogleTest binary with CTest:
+# tx390_add_gtest(target [PREFIX p] [TIMEOUT s] [LABELS l...]) registers a GoogleTest binary with CTest:
 # natively one entry per test case; under Wine one entry for the whole binary, because every
 # Wine start costs about half a second.
 include_guard(GLOBAL)
@@ -27,15 +27,20 @@ include(GoogleTest)
 # instead (a case that cannot run for a build is not compiled or registered for it).
 set(TX390_GTEST_SKIPPED "\\[  SKIPPED \\]")
 function(tx390_add_gtest target)
-    cmake_parse_arguments(arg "" "PREFIX" "LABELS" ${ARGN})
+    cmake_parse_arguments(arg "" "PREFIX;TIMEOUT" "LABELS" ${ARGN})
+    set(timeout "")
+    if(arg_TIMEOUT)
+        set(timeout TIMEOUT ${arg_TIMEOUT})
+    endif()
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${arg_PREFIX}${target} COMMAND ${target})
         set_tests_properties(${arg_PREFIX}${target} PROPERTIES LABELS "${arg_LABELS}"
-                             FAIL_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}")
+                             FAIL_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}" ${timeout})
     else()
         gtest_discover_tests(${target} TEST_PREFIX "${arg_PREFIX}"
                              PROPERTIES LABELS "${arg_LABELS}"
                                         SKIP_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}"
+                                        ${timeout}
                              DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()

@@ -2,15 +2,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "session.h"
-#include "strict_line.h"
-#include "text_line.h"
 #include "tx390/axdrv_ext.h"
-#include "watchdog.h"
+#include "tx390/errors.hpp"
+#include "tx390/strict_line.hpp"
+#include "tx390/text_line.hpp"
 
 namespace tx390cli {
 namespace {
@@ -74,50 +75,56 @@ Move vector_move(char generation, const std::vector<int32_t>& n) {
     return move;
 }
 
-Outcome run_vector(const Driver& driver, bool absolute, const std::string& arguments,
+// The arguments of the generation's export as the API's move.
+tx390::VectorMove api_vector(char generation, const std::vector<int32_t>& n) {
+    if (generation == 'a')
+        return {.axis1 = 1,
+                .axis2 = 2,
+                .value1 = n[1],
+                .value2 = n[2],
+                .velocity = n[0],
+                .acceleration = {}};
+    tx390::VectorMove move{.axis1 = n[0],
+                           .axis2 = n[1],
+                           .value1 = n[2],
+                           .value2 = n[3],
+                           .velocity = n[4],
+                           .acceleration = {}};
+    if (generation == 'c') move.acceleration = n[5];
+    return move;
+}
+
+Outcome run_vector(const Board& board, bool absolute, const std::string& arguments,
                    const Warn& warn) {
     Outcome out;
+    const char generation = board.driver().letter();
     size_t count = 0;
-    const OwnCommand& command = own_commands(driver.generation(), count)[absolute ? 0 : 1];
+    const OwnCommand& command = own_commands(generation, count)[absolute ? 0 : 1];
     std::vector<int32_t> n;
-    size_t wanted = driver.generation() == 'c' ? 6 : driver.generation() == 'b' ? 5 : 3;
+    size_t wanted = generation == 'c' ? 6 : generation == 'b' ? 5 : 3;
     if (!split_numbers(arguments, n) || n.size() != wanted) {
         out.failed = true;
         out.why = std::string(command.name) + " takes " + command.arguments;
         return out;
     }
-    warn_if_unable_to_move(driver, vector_move(driver.generation(), n), warn);
-    const Exports& x = driver.x();
-    switch (driver.generation()) {
-        case 'c':
-            (absolute ? x.vector_c : x.vector_r_c)(n[0], n[1], n[2], n[3], n[4], n[5]);
-            break;
-        case 'b':
-            (absolute ? x.vector_b : x.vector_r_b)(n[0], n[1], n[2], n[3], n[4]);
-            break;
-        default:
-            (absolute ? x.vector_a : x.vector_r_a)(n[0], n[1], n[2]);
-            break;
-    }
-    int code = driver.error_status();
-    if (code != 0) {
+    warn_if_unable_to_move(board, vector_move(generation, n), warn);
+    try {
+        const tx390::VectorMove move = api_vector(generation, n);
+        absolute ? board.vector_to(move) : board.vector_by(move);
+    } catch (const tx390::Error& error) {
         out.failed = true;
-        out.why = describe_error_status(code);
+        out.why = tx390::describe_error_status(error.code().value());
     }
     return out;
 }
 
-// Reports of a wait and of an edge search that the cancel request ended.
-const char kWaitCanceled[] = "Wait canceled";
-const char kSearchCanceled[] = "Find Edge canceled";
-
-// Stops what a canceled wait on the line waited for, and says so: "axis 1 stopped (1ST)".
-std::string stop_after_wait(const Driver& driver, const std::string& line) {
-    const std::string stop = stop_command_after_wait(line);
-    const Outcome stopped = run_text(driver, stop);
+// Says what the stop after a canceled wait did: "axis 1 stopped (1ST)".
+std::string stop_after_wait(const tx390::Reply& reply) {
+    const std::string& stop = reply.stop_line;
     const std::string what =
         stop[0] == '0' ? std::string("every axis") : "axis " + stop.substr(0, 1);
-    if (stopped.failed) return "stopping " + what + " failed (" + stop + ": " + stopped.why + ")";
+    if (!reply.stop_failure.empty())
+        return "stopping " + what + " failed (" + stop + ": " + reply.stop_failure + ")";
     return what + " stopped (" + stop + ")";
 }
 
@@ -128,16 +135,8 @@ const OwnCommand* own_commands(char generation, size_t& count) {
     return generation == 'c' ? kVectorC : generation == 'b' ? kVectorB : kVectorA;
 }
 
-bool is_error_report(const std::string& report) {
-    return axdrv_report_is_error(report.c_str()) != 0;
-}
-
 std::string error_status_text(int code) {
     return std::to_string(code) + " (" + axdrv_error_text(code) + ")";
-}
-
-std::string describe_error_status(int code) {
-    return "error status " + std::to_string(code) + ": " + axdrv_error_text(code);
 }
 
 std::string strip_comment(const std::string& line) {
@@ -146,25 +145,6 @@ std::string strip_comment(const std::string& line) {
     while (begin < end && std::isspace(static_cast<unsigned char>(s[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
     return s.substr(begin, end - begin);
-}
-
-Outcome run_text(const Driver& driver, const std::string& line) {
-    Outcome out;
-    // translate writes at most 129 bytes; room for any report of execute besides.
-    char report[256] = {};
-    driver.x().translate(line.c_str(), report);
-    report[sizeof report - 1] = '\0';
-    out.report = report;
-    int code = driver.error_status();
-    if (is_error_report(out.report)) {
-        out.failed = true;
-        out.why = out.report;
-        if (code != 0) out.why += "; " + describe_error_status(code);
-    } else if (code != 0) {
-        out.failed = true;
-        out.why = describe_error_status(code);
-    }
-    return out;
 }
 
 RunOptions run_options(const Options& options, const std::string& where) {
@@ -178,32 +158,32 @@ RunOptions run_options(const Options& options, const std::string& where) {
     return run;
 }
 
-Outcome run_command(const Driver& driver, const std::string& line, const RunOptions& run) {
+Outcome run_command(const Board& board, const std::string& line, const RunOptions& run) {
     // tx390's own commands are words longer than any mnemonic, so translate would never find
     // them: they cannot hide a command of the library's language. They do not wait.
     size_t space = line.find_first_of(" \t,");
     std::string first = lower(line.substr(0, space));
     std::string rest = space == std::string::npos ? "" : line.substr(space);
     if (first == "vectora" || first == "vectorr")
-        return run_vector(driver, first == "vectora", rest, run.warn);
+        return run_vector(board, first == "vectora", rest, run.warn);
 
-    if (!run.raw) {
-        const std::string why = why_not_as_typed(line);
-        if (!why.empty()) {
-            Outcome refused;
-            refused.failed = true;
-            refused.why = "not sent: " + why + "; --raw sends the line as typed";
-            return refused;
-        }
+    // A line the strictness refuses sends nothing, warnings included.
+    if (run.raw || tx390::why_not_as_typed(line).empty())
+        warn_if_unable_to_move(board, {tx390::axes_moved_by(line), {}, {}}, run.warn);
+    tx390::Limits limits;
+    if (run.timeout_ms >= 0) limits.timeout = std::chrono::milliseconds(run.timeout_ms);
+    const tx390::Reply reply = board.run(line, limits, run.raw);
+    Outcome out;
+    out.report = reply.report;
+    out.failed = reply.failed();
+    if (!reply.refused.empty()) {
+        out.why = "not sent: " + reply.refused + "; --raw sends the line as typed";
+        return out;
     }
-    warn_if_unable_to_move(driver, {axes_moved_by(line), {}, {}}, run.warn);
-    Watchdog watchdog(driver, run.timeout_ms);
-    Outcome out = run_text(driver, line);
-    const bool expired = watchdog.stop();
-    if (expired && (out.report == kWaitCanceled || out.report == kSearchCanceled))
+    out.why = reply.failure();
+    if (reply.ended == tx390::WaitResult::timed_out)
         out.why = "timed out after " + std::to_string(run.timeout_ms) + " ms: " + out.why;
-    // The edge search stops its axis itself; a wait leaves the axes moving.
-    if (out.report == kWaitCanceled) out.why += "; " + stop_after_wait(driver, line);
+    if (!reply.stop_line.empty()) out.why += "; " + stop_after_wait(reply);
     return out;
 }
 

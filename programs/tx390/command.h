@@ -1,24 +1,23 @@
 // One command line of cmd, shell and record --run: a text command of the library's language,
-// run through translate, or one of tx390's own vector-move commands.
+// run through the C++ API's Board::run, or one of tx390's own vector-move commands.
 #pragma once
 
 #include <string>
 
-#include "driver.h"
 #include "move_check.h"
+#include "tx390/board.hpp"
+#include "tx390/strict_line.hpp"
 
 namespace tx390cli {
+
+using tx390::Board;
+using tx390::printable;
 
 struct Outcome {
     std::string report;  // the library's report ("" for the vector moves)
     bool failed = false;
     std::string why;  // what failed, for stderr: the error report, or the error status
 };
-
-// A report that says a command failed: every error text of the library's three generations
-// begins with "ERROR", and a few fixed messages end a brake command, an edge search or a
-// wait without doing what was asked.
-bool is_error_report(const std::string& report);
 
 // How run_command runs a line, besides its text.
 struct RunOptions {
@@ -36,14 +35,8 @@ struct RunOptions {
 // except that a wait that was canceled (Ctrl-C, the time limit) stops the axes it waited on,
 // which its why then says. A text command that the library would read as another command or
 // value than typed is refused and sends nothing, unless run.raw.
-Outcome run_command(const Driver& driver, const std::string& line, const RunOptions& run = {});
+Outcome run_command(const Board& board, const std::string& line, const RunOptions& run = {});
 
-// One line through translate and nothing around it: its report, and whether it failed (an error
-// report, an error status).
-Outcome run_text(const Driver& driver, const std::string& line);
-
-// "error status 12: <its meaning>".
-std::string describe_error_status(int code);
 // "12 (<its meaning>)", "0 (no error)".
 std::string error_status_text(int code);
 

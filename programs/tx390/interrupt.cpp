@@ -10,7 +10,7 @@
 namespace tx390cli::interrupt {
 namespace {
 
-const Driver* g_driver = nullptr;
+const tx390::Driver* g_driver = nullptr;
 std::atomic<bool> g_running{false};
 std::atomic<int> g_during_command{0};
 std::atomic<bool> g_noted{false};
@@ -45,7 +45,7 @@ void signal_handler(int) {
 
 }  // namespace
 
-void install(const Driver& driver) {
+void install(const tx390::Driver& driver) {
     g_driver = &driver;
 #ifdef _WIN32
     SetConsoleCtrlHandler(console_handler, TRUE);

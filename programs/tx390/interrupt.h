@@ -3,11 +3,11 @@
 // program as Ctrl-C normally does. Between commands it only leaves a note that the caller takes.
 #pragma once
 
-#include "driver.h"
+#include "tx390/driver.hpp"
 
 namespace tx390cli::interrupt {
 
-void install(const Driver& driver);
+void install(const tx390::Driver& driver);
 
 // Marks the span of a command: Ctrl-C cancels instead of noting.
 class CommandScope {

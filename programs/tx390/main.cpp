@@ -7,37 +7,16 @@
 #include <stdexcept>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-#include "driver.h"
 #include "interrupt.h"
 #include "line_reader.h"
 #include "output.h"
 #include "session.h"
 #include "tx390/axdrv_version.h"
+#include "tx390/board.hpp"
 
 namespace {
 
 using namespace tx390cli;
-
-// Before the library loads: it reads its configuration from the environment then.
-void set_environment(const char* name, const std::string& value) {
-#ifdef _WIN32
-    // The process environment, which the driver and the simulated board read.
-    SetEnvironmentVariableA(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-#ifndef _WIN32
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-#endif
 
 const char kFooter[] =
     "Exit status: 0 done; 1 a command failed (an error report, an error status, a canceled "
@@ -192,27 +171,24 @@ int main(int argc, char** argv) {
     }
 
     options.generation = generation[0];
-    if (!bus.empty()) set_environment("TX390_BUS", bus);
-    if (!sim.empty()) set_environment("TX390_SIM", sim);
-    if (!trace.empty()) set_environment("TX390_TRACE", trace);
-#ifdef _WIN32
-    char bus_value[16] = {};
-    GetEnvironmentVariableA("TX390_BUS", bus_value, sizeof bus_value);
-    options.simulated = std::string(bus_value) == "sim";
-#else
-    options.simulated = environment("TX390_BUS") == "sim";
-#endif
+    tx390::BoardOptions board_options;
+    if (!bus.empty())
+        board_options.bus = bus == "sim"    ? tx390::Bus::simulated
+                            : bus == "none" ? tx390::Bus::absent
+                                            : tx390::Bus::hardware;
+    if (!sim.empty()) board_options.scenario = sim;
+    if (!trace.empty()) board_options.trace = trace;
+    if (base >= 0) board_options.base = static_cast<int>(base);
 
     try {
-        Driver driver(options.generation);
-        if (base >= 0) driver.x().set_base_address(static_cast<int32_t>(base));
-        const std::string base_text = std::to_string(base >= 0 ? base : 528);
-        interrupt::install(driver);
-        if (*info) return run_info(driver, base_text);
-        if (!board_answers(driver)) return no_board(driver, base_text);
-        if (*cmd) return run_cmd(driver, options);
-        if (*shell) return run_shell(driver, options);
-        return run_record(driver, options);
+        const tx390::Board board(*tx390::generation_of(options.generation), board_options);
+        const std::string base_text = std::to_string(board.base());
+        interrupt::install(board.driver());
+        if (*info) return run_info(board, base_text);
+        if (!board.answers()) return no_board(board, base_text);
+        if (*cmd) return run_cmd(board, options);
+        if (*shell) return run_shell(board, options);
+        return run_record(board, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tx390: %s\n", e.what());
         return kExitSystem;

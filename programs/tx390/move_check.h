@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "tx390/board.hpp"
 
 namespace tx390cli {
 
@@ -24,6 +24,6 @@ using Warn = std::function<void(const std::string&)>;
 // Reads the settings the move does not give (TY, TL: chip reads, nothing written) and tells
 // warn, once for each axis the library drives with a velocity or an acceleration of 0, "warning:
 // axis 1 has velocity 0 and acceleration 0, so the move cannot reach its target".
-void warn_if_unable_to_move(const Driver& driver, const Move& move, const Warn& warn);
+void warn_if_unable_to_move(const tx390::Board& board, const Move& move, const Warn& warn);
 
 }  // namespace tx390cli

@@ -10,39 +10,21 @@
 #include <io.h>
 #endif
 
-#include "board_clock.h"
 #include "command.h"
 #include "interrupt.h"
 #include "output.h"
-#include "sample_schedule.h"
 #include "session.h"
-#include "strict_line.h"
 #include "terminal.h"
+#include "tx390/recorder.hpp"
+#include "tx390/strict_line.hpp"
 
 namespace tx390cli {
 namespace {
 
-struct Sample {
-    int32_t position;
-    int32_t error;
-    int status;
-    bool in_motion;
-};
-
-Sample take_sample(const Driver& driver, int axis) {
-    Sample s;
-    s.position = driver.x().get_pos(axis);
-    // axdrv_a reads the error as an unsigned word: its 16-bit two's complement.
-    s.error = static_cast<int16_t>(driver.x().get_pos_err(axis) & 0xFFFF);
-    s.status = driver.x().get_stat(axis) & 0xFFFF;
-    s.in_motion = driver.in_motion(axis);
-    return s;
-}
-
 // Runs the --run commands in order; false after the first that failed (told on stderr).
-bool run_commands(const Driver& driver, const Options& options) {
+bool run_commands(const Board& board, const Options& options) {
     for (const auto& text : options.run) {
-        Outcome outcome = run_command(driver, text, run_options(options, text));
+        Outcome outcome = run_command(board, text, run_options(options, text));
         if (outcome.failed) {
             std::fprintf(stderr, "tx390: %s: %s\n", printable(text).c_str(), outcome.why.c_str());
             return false;
@@ -52,10 +34,100 @@ bool run_commands(const Driver& driver, const Options& options) {
     return true;
 }
 
+// What the recording's thread writes and decides, sample by sample.
+class CsvRecording {
+  public:
+    CsvRecording(const Board& board, const Options& options, FILE* out)
+        : board_(board),
+          options_(options),
+          out_(out),
+          progress_(is_terminal(stderr)),
+          // The axes' settling ends the recording when there is a motion to wait for: after
+          // --run commands, or when no duration was given. A duration alone records for all
+          // of it.
+          settle_ends_(!options.run.empty() || options.duration_ms < 0) {}
+
+    // Writes the sample; false when the recording ends with it. The first sample's end is
+    // decided after the commands, which run right after it.
+    bool on_sample(const tx390::Sample& sample) {
+        write(sample);
+        if (interrupt::pending()) {
+            interrupted_ = true;
+            return false;
+        }
+        return samples_ == 1 || !ends_with(sample);
+    }
+
+    // The commands right after the first sample, on the recording's thread: in the simulated
+    // board's fast mode time passes only as the clock is read, so a thread of their own would
+    // race the sampling clock ahead of them. A command that waits (1WS) is recorded from its
+    // return on.
+    bool after_first_sample() {
+        commands_failed_ = !run_commands(board_, options_);
+        if (commands_failed_ || interrupt::pending()) {
+            interrupted_ = interrupt::pending();
+            return false;
+        }
+        return !ends_with(first_);
+    }
+
+    bool interrupted() const { return interrupted_; }
+    bool commands_failed() const { return commands_failed_; }
+    unsigned long samples() const { return samples_; }
+    uint32_t last_elapsed() const { return last_elapsed_; }
+
+  private:
+    void write(const tx390::Sample& sample) {
+        std::fprintf(out_, "%lu", static_cast<unsigned long>(sample.time_ms));
+        for (const tx390::AxisSample& s : sample.axes)
+            std::fprintf(out_, ",%ld,%ld,%d", static_cast<long>(s.position),
+                         static_cast<long>(s.position_error), s.status.word);
+        std::fprintf(out_, "\n");
+        if (++samples_ == 1) first_ = sample;
+        last_elapsed_ = sample.time_ms;
+        if (!progress_) return;
+        const auto wall = std::chrono::steady_clock::now();
+        if (wall - last_progress_ < std::chrono::milliseconds(200)) return;
+        last_progress_ = wall;
+        std::fprintf(stderr, "\rrecording: %lu ms, %lu samples, axis %d at %ld   ",
+                     static_cast<unsigned long>(sample.time_ms), samples_, options_.axes[0],
+                     static_cast<long>(sample.axes[0].position));
+    }
+
+    // The end of the duration, or settled: every axis at rest and moved by at most one count
+    // (a servo's dither) since the sample before, in two samples running, both after the
+    // commands returned (which the first is not).
+    bool ends_with(const tx390::Sample& current) {
+        const bool after_commands = samples_ > 1;
+        bool still = previous_after_commands_ && after_commands;
+        for (size_t i = 0; still && i < current.axes.size(); ++i)
+            still = !current.axes[i].in_motion && !previous_.axes[i].in_motion &&
+                    std::labs(static_cast<long>(current.axes[i].position) -
+                              previous_.axes[i].position) <= 1;
+        previous_ = current;
+        previous_after_commands_ = after_commands;
+        if (options_.duration_ms >= 0 && static_cast<long>(current.time_ms) >= options_.duration_ms)
+            return true;
+        return settle_ends_ && still;
+    }
+
+    const Board& board_;
+    const Options& options_;
+    FILE* out_;
+    const bool progress_;
+    const bool settle_ends_;
+    tx390::Sample first_, previous_;
+    bool previous_after_commands_ = false;
+    unsigned long samples_ = 0;
+    uint32_t last_elapsed_ = 0;
+    bool interrupted_ = false, commands_failed_ = false;
+    std::chrono::steady_clock::time_point last_progress_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
-int run_record(const Driver& driver, const Options& options) {
-    const int axes = driven_axes(driver);
+int run_record(const Board& board, const Options& options) {
+    const int axes = board.driven_axes();
     for (int axis : options.axes) {
         if (axis < 1 || axis > axes) {
             std::fprintf(stderr, "tx390 record: axis %d is not installed (axes 1 to %d)\n", axis,
@@ -77,82 +149,26 @@ int run_record(const Driver& driver, const Options& options) {
     }
     Output file(out);
     Output& csv = out == stdout ? standard_output() : file;
-    const bool progress = is_terminal(stderr);
-    // The axes' settling ends the recording when there is a motion to wait for: after --run
-    // commands, or when no duration was given. A duration alone records for all of it.
-    const bool settle_ends = !options.run.empty() || options.duration_ms < 0;
 
     std::fprintf(out, "time_ms");
     for (int axis : options.axes) std::fprintf(out, ",pos%d,poserr%d,status%d", axis, axis, axis);
     std::fprintf(out, "\n");
 
     interrupt::CommandScope scope;
-    BoardClock clock(options.simulated);
-    bool commands_run = false, commands_failed = false;
-    std::vector<Sample> previous;
-    bool previous_after_commands = false;
-    unsigned long samples = 0;
-    bool interrupted = false;
-    auto last_progress = std::chrono::steady_clock::now();
-    SampleSchedule schedule(static_cast<uint32_t>(options.interval_ms));
-    uint32_t last_elapsed = 0;
-    for (;;) {
-        const bool after_commands = commands_run;
-        const uint32_t elapsed = schedule.take(clock.now());
-        last_elapsed = elapsed;
-        std::vector<Sample> current;
-        std::fprintf(out, "%lu", static_cast<unsigned long>(elapsed));
-        for (int axis : options.axes) {
-            Sample s = take_sample(driver, axis);
-            std::fprintf(out, ",%ld,%ld,%d", static_cast<long>(s.position),
-                         static_cast<long>(s.error), s.status);
-            current.push_back(s);
-        }
-        std::fprintf(out, "\n");
-        ++samples;
-        if (progress) {
-            auto wall = std::chrono::steady_clock::now();
-            if (wall - last_progress >= std::chrono::milliseconds(200)) {
-                last_progress = wall;
-                std::fprintf(stderr, "\rrecording: %lu ms, %lu samples, axis %d at %ld   ",
-                             static_cast<unsigned long>(elapsed), samples, options.axes[0],
-                             static_cast<long>(current[0].position));
-            }
-        }
-
-        // Settled: every axis at rest and moved by at most one count (a servo's dither) since
-        // the sample before, in two samples running, both after the commands returned.
-        bool still = previous_after_commands && after_commands;
-        for (size_t i = 0; still && i < current.size(); ++i)
-            still = !current[i].in_motion && !previous[i].in_motion &&
-                    std::labs(static_cast<long>(current[i].position) - previous[i].position) <= 1;
-        previous = current;
-        previous_after_commands = after_commands;
-
-        if (interrupt::pending()) {
-            interrupted = true;
-            break;
-        }
-        // The commands right after the first sample, on this thread: in the simulated board's
-        // fast mode time passes only as the clock is read, so a thread of their own would race
-        // the sampling clock ahead of them. A command that waits (1WS) is recorded from its
-        // return on.
-        if (!commands_run) {
-            commands_run = true;
-            commands_failed = !run_commands(driver, options);
-            if (commands_failed || interrupt::pending()) {
-                interrupted = interrupt::pending();
-                break;
-            }
-        }
-        if (options.duration_ms >= 0 && static_cast<long>(elapsed) >= options.duration_ms) break;
-        if (settle_ends && still) break;
-
-        clock.sleep_until(schedule.next_due(clock.now()));
+    CsvRecording recording(board, options, out);
+    {
+        tx390::Recording what;
+        what.axes = options.axes;
+        what.interval = std::chrono::milliseconds(options.interval_ms);
+        what.on_sample = [&](const tx390::Sample& s) { return recording.on_sample(s); };
+        what.after_first_sample = [&] { return recording.after_first_sample(); };
+        tx390::Recorder recorder(board, std::move(what));
+        recorder.wait();
     }
-    if (progress)
-        std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", samples,
-                     static_cast<unsigned long>(last_elapsed), interrupted ? ", interrupted" : "");
+    if (is_terminal(stderr))
+        std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", recording.samples(),
+                     static_cast<unsigned long>(recording.last_elapsed()),
+                     recording.interrupted() ? ", interrupted" : "");
     if (out != stdout) {
         csv.close();
         if (csv.error() != 0) {
@@ -163,11 +179,11 @@ int run_record(const Driver& driver, const Options& options) {
     } else if (unless_output_failed(kExitOk) != kExitOk) {
         return kExitSystem;
     }
-    if (interrupted) {
+    if (recording.interrupted()) {
         interrupt::take();
         return kExitInterrupted;
     }
-    return commands_failed ? kExitCommandFailed : kExitOk;
+    return recording.commands_failed() ? kExitCommandFailed : kExitOk;
 }
 
 }  // namespace tx390cli

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "command.h"
-#include "driver.h"
+#include "tx390/board.hpp"
 
 namespace tx390cli {
+
+using tx390::Board;
 
 // Exit statuses of tx390 (the README and --help list them).
 enum Exit : int {
@@ -21,7 +23,6 @@ enum Exit : int {
 
 struct Options {
     char generation = 'c';
-    bool simulated = false;  // the simulated board drives the bus
     bool keep_going = false;
     bool raw = false;      // text commands go to the library as typed, unchecked
     long timeout_ms = -1;  // how long a wait or an edge search may run; -1: without limit
@@ -39,22 +40,12 @@ struct Options {
 // "tx390: <where>: <warning>".
 RunOptions run_options(const Options& options, const std::string& where);
 
-// The number of axes the chip reports (its version word), read without writing anything.
-int chip_axis_count(const Driver& driver);
-// The axes the library drives: the chip's count, at most 4.
-int driven_axes(const Driver& driver);
-
-// Whether a board answers at the base address (Board_Installed). axdrv_a's test leaves its test
-// value in the selected axis's gain register; tx390 puts the value back, as the newer
-// generations do themselves.
-bool board_answers(const Driver& driver);
-
 // "tx390: no TX-390 board answers at base ..." on stderr; kExitNoBoard.
-int no_board(const Driver& driver, const std::string& base);
+int no_board(const Board& board, const std::string& base);
 
-int run_info(const Driver& driver, const std::string& base);
-int run_cmd(const Driver& driver, const Options& options);
-int run_shell(const Driver& driver, const Options& options);
-int run_record(const Driver& driver, const Options& options);
+int run_info(const Board& board, const std::string& base);
+int run_cmd(const Board& board, const Options& options);
+int run_shell(const Board& board, const Options& options);
+int run_record(const Board& board, const Options& options);
 
 }  // namespace tx390cli

@@ -8,8 +8,9 @@
 #include "line_reader.h"
 #include "output.h"
 #include "session.h"
-#include "strict_line.h"
+#include "tx390/strict_line.hpp"
 #include "terminal.h"
+#include "tx390/axdrv_ext.h"
 #include "tx390/axdrv_commands.h"
 
 namespace tx390cli {
@@ -17,12 +18,12 @@ namespace {
 
 // Runs one command: its report on stdout, or what failed on stderr (with where, for a script).
 // Returns whether it succeeded.
-bool run_and_print(const Driver& driver, const Options& options, const std::string& text,
+bool run_and_print(const Board& board, const Options& options, const std::string& text,
                    const std::string& where) {
     Outcome outcome;
     {
         interrupt::CommandScope scope;
-        outcome = run_command(driver, text, run_options(options, where + text));
+        outcome = run_command(board, text, run_options(options, where + text));
     }
     if (!outcome.failed) {
         std::printf("%s\n", outcome.report.c_str());
@@ -30,7 +31,7 @@ bool run_and_print(const Driver& driver, const Options& options, const std::stri
         return true;
     }
     // A report printed before a failure that the error status tells.
-    if (!is_error_report(outcome.report) && !outcome.report.empty())
+    if (axdrv_report_is_error(outcome.report.c_str()) == 0 && !outcome.report.empty())
         std::printf("%s\n", outcome.report.c_str());
     standard_output().flush();
     std::fprintf(stderr, "tx390: %s%s: %s\n", where.c_str(), printable(text).c_str(),
@@ -52,8 +53,8 @@ std::string upper(std::string s) {
     return s;
 }
 
-void print_help(const Driver& driver, const std::string& topic) {
-    const int generation = driver.generation_number();
+void print_help(const Board& board, const std::string& topic) {
+    const int generation = board.driver().number();
     if (!topic.empty()) {
         std::string wanted = upper(topic);
         for (size_t i = 0;; ++i) {
@@ -65,13 +66,13 @@ void print_help(const Driver& driver, const std::string& topic) {
                         info->report);
             return;
         }
-        std::printf("no command %s in axdrv_%c's table\n", topic.c_str(), driver.generation());
+        std::printf("no command %s in axdrv_%c's table\n", topic.c_str(), board.driver().letter());
         return;
     }
     std::printf(
         "Commands of axdrv_%c: [axis]MNEMONIC[value], e.g. 1SV80000 (axis 0 or none: "
         "every axis)\n",
-        driver.generation());
+        board.driver().letter());
     for (size_t i = 0;; ++i) {
         const AxdrvCommandInfo* info = axdrv_command_info(generation, i);
         if (info == nullptr) break;
@@ -81,7 +82,7 @@ void print_help(const Driver& driver, const std::string& topic) {
             std::printf("  %-4s %s\n", info->mnemonic, info->meaning);
     }
     size_t count = 0;
-    const OwnCommand* own = own_commands(driver.generation(), count);
+    const OwnCommand* own = own_commands(board.driver().letter(), count);
     std::printf("tx390's own commands:\n");
     for (size_t i = 0; i < count; ++i)
         std::printf("  %s %s\n      %s\n", own[i].name, own[i].arguments, own[i].meaning);
@@ -92,15 +93,15 @@ void print_help(const Driver& driver, const std::string& topic) {
         "second one ends tx390.\n");
 }
 
-std::vector<std::string> completion_words(const Driver& driver) {
+std::vector<std::string> completion_words(const Board& board) {
     std::vector<std::string> words;
     for (size_t i = 0;; ++i) {
-        const AxdrvCommandInfo* info = axdrv_command_info(driver.generation_number(), i);
+        const AxdrvCommandInfo* info = axdrv_command_info(board.driver().number(), i);
         if (info == nullptr) break;
         words.emplace_back(info->mnemonic);
     }
     size_t count = 0;
-    const OwnCommand* own = own_commands(driver.generation(), count);
+    const OwnCommand* own = own_commands(board.driver().letter(), count);
     for (size_t i = 0; i < count; ++i) words.emplace_back(own[i].name);
     for (const char* word : {"help", "quit", "exit"}) words.emplace_back(word);
     return words;
@@ -108,10 +109,10 @@ std::vector<std::string> completion_words(const Driver& driver) {
 
 }  // namespace
 
-int run_cmd(const Driver& driver, const Options& options) {
+int run_cmd(const Board& board, const Options& options) {
     int status = kExitOk;
     for (const auto& text : options.texts) {
-        bool ok = run_and_print(driver, options, text, "");
+        bool ok = run_and_print(board, options, text, "");
         if (interrupt::take()) return unless_output_failed(kExitInterrupted);
         if (!ok) {
             status = kExitCommandFailed;
@@ -121,14 +122,14 @@ int run_cmd(const Driver& driver, const Options& options) {
     return unless_output_failed(status);
 }
 
-int run_shell(const Driver& driver, const Options& options) {
+int run_shell(const Board& board, const Options& options) {
     const bool interactive = is_terminal(stdin);
-    LineReader reader(interactive && line_editing_available(), completion_words(driver));
+    LineReader reader(interactive && line_editing_available(), completion_words(board));
     const std::string prompt =
-        interactive ? std::string("tx390[") + driver.generation() + "]> " : "";
+        interactive ? std::string("tx390[") + board.driver().letter() + "]> " : "";
     if (interactive)
         std::printf("tx390 shell on axdrv_%c: help lists the commands, quit ends.\n",
-                    driver.generation());
+                    board.driver().letter());
     int status = kExitOk;
     bool end_of_input = false;
     std::string line;
@@ -154,11 +155,11 @@ int run_shell(const Driver& driver, const Options& options) {
             if (lowered == "quit" || lowered == "exit") break;
             if (lowered == "help") {
                 size_t rest = text.find_first_not_of(" \t", word.size());
-                print_help(driver, rest == std::string::npos ? "" : text.substr(rest));
+                print_help(board, rest == std::string::npos ? "" : text.substr(rest));
                 standard_output().flush();
                 continue;
             }
-            ok = run_and_print(driver, options, text, where);
+            ok = run_and_print(board, options, text, where);
             interrupted = interrupt::take();
         }
         if (interactive) continue;  // a person reads each error and goes on

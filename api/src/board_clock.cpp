@@ -1,4 +1,4 @@
-#include "board_clock.h"
+#include "tx390/board_clock.hpp"
 
 #include <chrono>
 #include <thread>
@@ -9,7 +9,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 // The simulated board's clock functions (tx390sim.h), from the instance the driver loaded.
@@ -43,14 +43,18 @@ uint32_t BoardClock::now() {
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-void BoardClock::sleep_until(uint32_t ms) {
+void BoardClock::sleep_until(uint32_t ms, std::stop_token stop) {
+    // Slept in steps of at most this, so that a stop request is seen within one.
+    constexpr uint32_t kStep = 50;
+    const auto step_end = [ms](uint32_t t) { return before(t + kStep, ms) ? t + kStep : ms; };
+    uint32_t t;
     if (ticks_ != nullptr) {
         // Real-time mode sleeps; fast mode returns at once and its time passes as it is read.
-        while (before(ticks_(), ms)) sleep_(ms);
+        while (before(t = ticks_(), ms) && !stop.stop_requested()) sleep_(step_end(t));
         return;
     }
-    uint32_t t;
-    while (before(t = now(), ms)) std::this_thread::sleep_for(std::chrono::milliseconds(ms - t));
+    while (before(t = now(), ms) && !stop.stop_requested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(step_end(t) - t));
 }
 
-}  // namespace tx390cli
+}  // namespace tx390

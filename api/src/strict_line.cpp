@@ -1,8 +1,8 @@
-#include "strict_line.h"
+#include "tx390/strict_line.hpp"
 
 #include <cstdio>
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 // The library reads no more of a line than this, after trimming its ends.
@@ -155,4 +155,4 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-}  // namespace tx390cli
+}  // namespace tx390

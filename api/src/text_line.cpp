@@ -1,9 +1,9 @@
-#include "text_line.h"
+#include "tx390/text_line.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 // translate's reading of a line: how much of the text it looks at, what it drops around that
@@ -59,4 +59,4 @@ std::vector<int> axes_moved_by(const std::string& line) {
     return every;
 }
 
-}  // namespace tx390cli
+}  // namespace tx390

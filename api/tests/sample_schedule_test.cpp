@@ -1,11 +1,11 @@
 // record's sampling times against a scripted clock: the times of the samples it writes.
-#include "sample_schedule.h"
+#include "tx390/sample_schedule.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 // A recording whose sampler wakes `late` ms after each due time (the clock then reads due +
@@ -59,4 +59,4 @@ TEST(SampleSchedule, TimesCountAcrossTheClocksWrap) {
 }
 
 }  // namespace
-}  // namespace tx390cli
+}  // namespace tx390

@@ -1,6 +1,6 @@
 // tx390's strictness about text command lines: which lines it refuses and why, and that every line
 // it lets through is read by the library exactly as typed.
-#include "strict_line.h"
+#include "tx390/strict_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "command/translate.h"
 #include "state.h"
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 using namespace std::string_literals;
@@ -222,4 +222,4 @@ TEST(StrictLine, EveryLineLetThroughIsReadByTheLibraryAsTyped) {
 }
 
 }  // namespace
-}  // namespace tx390cli
+}  // namespace tx390

@@ -1,6 +1,6 @@
-#include "sample_schedule.h"
+#include "tx390/sample_schedule.hpp"
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 bool after(uint32_t a, uint32_t b) {
@@ -25,4 +25,4 @@ uint32_t SampleSchedule::next_due(uint32_t now) {
     return due_;
 }
 
-}  // namespace tx390cli
+}  // namespace tx390

@@ -1,13 +1,13 @@
 // How tx390 reads a text command line: the axis and the mnemonic as the library's front end
 // splits them, what a canceled wait stops, and which axes a line sets moving.
-#include "text_line.h"
+#include "tx390/text_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tx390cli {
+namespace tx390 {
 namespace {
 
 TEST(SplitLine, AsTheFrontEndSplitsIt) {
@@ -81,4 +81,4 @@ TEST(AxesMovedBy, MovesAndEdgeSearchesOnTheirAxes) {
 }
 
 }  // namespace
-}  // namespace tx390cli
+}  // namespace tx390

@@ -1,0 +1,239 @@
+#include "tx390/board.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "tx390/axdrv_ext.h"
+#include "tx390/strict_line.hpp"
+#include "tx390/text_line.hpp"
+#include "watchdog.h"
+
+namespace tx390 {
+namespace {
+
+// translate writes at most 129 bytes; room for any report of execute besides.
+constexpr std::size_t kReportSize = 256;
+// The base address the library sets when it loads.
+constexpr int kLoadBase = 528;
+// An axis number no board has: execute refuses it on entry and sends nothing, after clearing
+// the code, which makes it the one way to clear ErrorStatus without bus traffic.
+constexpr int32_t kNeverInstalled = 254;
+// Reports of a wait and of an edge search that the cancel request ended.
+constexpr std::string_view kWaitCanceled = "Wait canceled";
+constexpr std::string_view kSearchCanceled = "Find Edge canceled";
+
+void set_environment(const char* name, const std::string& value) {
+#ifdef _WIN32
+    // The process environment, which the driver and the simulated board read.
+    SetEnvironmentVariableA(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+std::string environment(const char* name) {
+#ifdef _WIN32
+    char value[64] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : "";
+#else
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+#endif
+}
+
+const char* bus_name(Bus bus) {
+    return bus == Bus::simulated ? "sim" : bus == Bus::absent ? "none" : "hw";
+}
+
+// Before the library loads: it reads its configuration from the environment then.
+void configure(const BoardOptions& options) {
+    if (options.bus) set_environment("TX390_BUS", bus_name(*options.bus));
+    if (options.scenario) set_environment("TX390_SIM", *options.scenario);
+    if (options.trace) set_environment("TX390_TRACE", *options.trace);
+}
+
+std::shared_ptr<Driver> load_configured(Generation generation, const BoardOptions& options) {
+    configure(options);
+    return Driver::load(generation, options.library_directory);
+}
+
+}  // namespace
+
+bool Reply::failed() const {
+    return !refused.empty() || axdrv_report_is_error(report.c_str()) != 0 || error_status != 0;
+}
+
+std::string Reply::failure() const {
+    const bool error_report = axdrv_report_is_error(report.c_str()) != 0;
+    if (error_report && error_status != 0)
+        return report + "; " + describe_error_status(error_status);
+    if (error_report) return report;
+    if (error_status != 0) return describe_error_status(error_status);
+    return "";
+}
+
+Board::Board(Generation generation, const BoardOptions& options)
+    : Board(load_configured(generation, options), options.base) {}
+
+Board::Board(std::shared_ptr<Driver> driver, std::optional<int> base)
+    : driver_(std::move(driver)), base_(base.value_or(kLoadBase)) {
+    if (!driver_) throw std::invalid_argument("tx390::Board: no driver");
+    simulated_ = environment("TX390_BUS") == "sim";
+    // Read first: it still holds what the library's load-time step met.
+    load_error_ = driver_->error_status();
+    if (base) driver_->exports().set_base_address(*base);
+    if (load_error_.value_or(0) != 0) clear_error_status();
+}
+
+void Board::clear_error_status() const {
+    char report[kReportSize];
+    driver_->exports().execute(kNeverInstalled, CommandEntry{0, 0, {}}, 0, report);
+}
+
+void Board::fail(int code, const std::string& call) const {
+    clear_error_status();
+    throw Error(code, call);
+}
+
+void Board::check(const char* call) const {
+    const std::optional<int> code = driver_->error_status();
+    if (code.value_or(0) != 0) fail(*code, call);
+}
+
+void Board::check(const char* call, int axis) const {
+    const std::optional<int> code = driver_->error_status();
+    if (code.value_or(0) != 0) fail(*code, std::string(call) + "(" + std::to_string(axis) + ")");
+}
+
+bool Board::answers() const {
+    const Exports& x = driver_->exports();
+    if (generation() != Generation::a) return (x.board_installed() & 0xFF) != 0;
+    const int saved = x.get_qmc(80);  // the "GP:" read of the gain the test overwrites
+    const bool answers = (x.board_installed() & 0xFF) != 0;
+    if (answers) x.set_qmc(37, saved);
+    return answers;
+}
+
+int Board::status_byte() const {
+    return driver_->exports().board_status() & 0xFF;
+}
+
+int Board::chip_axis_count() const {
+    // The "VE:" row's word: bits 11 to 13 hold the count minus one.
+    const int version = driver_->exports().get_qmc(108);
+    return ((version & 0x3800) >> 11) + 1;
+}
+
+int Board::driven_axes() const {
+    const int count = chip_axis_count();
+    return count > 4 ? 4 : count;
+}
+
+Axis Board::axis(int number) const {
+    if (number < 1 || number > 4)
+        throw std::out_of_range("tx390: axis " + std::to_string(number) + " (axes are 1 to 4)");
+    return Axis(*this, number);
+}
+
+Reply Board::translate(std::string_view line) const {
+    Reply reply;
+    reply.line = std::string(line);
+    // translate always writes a terminated report; the end is kept for safety.
+    char report[kReportSize];
+    report[0] = '\0';
+    driver_->exports().translate(reply.line.c_str(), report);
+    report[kReportSize - 1] = '\0';
+    reply.report = report;
+    reply.error_status = driver_->error_status().value_or(0);
+    // The code is the reply's now; left in ErrorStatus it would be blamed on the next call.
+    if (reply.error_status != 0) clear_error_status();
+    return reply;
+}
+
+Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
+    if (!raw) {
+        std::string why = why_not_as_typed(line);
+        if (!why.empty()) {
+            Reply refused;
+            refused.line = std::string(line);
+            refused.refused = std::move(why);
+            return refused;
+        }
+    }
+    // Most lines have no limits: no watchdog, whose making costs as much as the call.
+    std::optional<Watchdog> watchdog;
+    if (limits.timeout || limits.stop.stop_possible()) watchdog.emplace(*driver_, limits);
+    Reply reply = translate(line);
+    const WaitResult ended = watchdog ? watchdog->stop() : WaitResult::done;
+    const bool canceled = reply.report == kWaitCanceled || reply.report == kSearchCanceled;
+    if (canceled) reply.ended = ended;
+    // The edge search stops its axis itself; a wait would leave the axes moving.
+    if (reply.report == kWaitCanceled) {
+        const Reply stopped = translate(stop_command_after_wait(reply.line));
+        reply.stop_line = stopped.line;
+        reply.stop_failure = stopped.failure();
+    }
+    return reply;
+}
+
+std::string Board::checked(Reply&& reply) const {
+    if (!reply.refused.empty()) throw LineRefused(reply.line, reply.refused);
+    if (axdrv_report_is_error(reply.report.c_str()) != 0) {
+        throw CommandFailed(reply.line, reply.report, reply.error_status,
+                            reply.line + ": " + reply.failure());
+    }
+    if (reply.error_status != 0) throw Error(reply.error_status, reply.line);
+    return std::move(reply.report);
+}
+
+std::string Board::command(std::string_view line, const Limits& limits) const {
+    return checked(run(line, limits, false));
+}
+
+std::string Board::command_raw(std::string_view line, const Limits& limits) const {
+    return checked(run(line, limits, true));
+}
+
+void Board::vector(const VectorMove& m, bool absolute) const {
+    const Exports& x = driver_->exports();
+    const char* name = absolute ? "VectorA" : "VectorR";
+    switch (generation()) {
+        case Generation::c:
+            if (!m.acceleration)
+                throw std::invalid_argument(std::string(name) +
+                                            ": axdrv_c's vector move takes an acceleration");
+            (absolute ? x.vector_c : x.vector_r_c)(m.axis1, m.axis2, m.value1, m.value2, m.velocity,
+                                                   *m.acceleration);
+            break;
+        case Generation::b:
+            if (m.acceleration)
+                throw std::invalid_argument(std::string(name) +
+                                            ": axdrv_b's vector move takes no acceleration");
+            (absolute ? x.vector_b : x.vector_r_b)(m.axis1, m.axis2, m.value1, m.value2,
+                                                   m.velocity);
+            break;
+        case Generation::a:
+            if (m.acceleration || m.axis1 != 1 || m.axis2 != 2)
+                throw std::invalid_argument(
+                    std::string(name) +
+                    ": axdrv_a's vector move runs axes 1 and 2 and takes no acceleration");
+            (absolute ? x.vector_a : x.vector_r_a)(m.velocity, m.value1, m.value2);
+            break;
+    }
+    check(name);
+}
+
+void Board::vector_to(const VectorMove& move) const {
+    vector(move, true);
+}
+
+void Board::vector_by(const VectorMove& move) const {
+    vector(move, false);
+}
+
+}  // namespace tx390

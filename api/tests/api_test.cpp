@@ -1,0 +1,333 @@
+// The C++ API against the simulated board in fast mode, one suite for every generation: each
+// test runs once per generation, on a board at power-up (positions 0, velocity and
+// acceleration 0, status word 257: motion complete and motor on).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "tx390/tx390.hpp"
+#include "tx390sim.h"
+
+namespace tx390 {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What differs between the generations where the suite looks.
+struct Case {
+    Generation generation;
+    bool keeps_error_status;  // axdrv_a keeps none
+    const char* not_found;    // the report of "1XY"
+};
+
+// Named in test names and messages by the generation's letter.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << "axdrv_" << static_cast<char>(c.generation);
+}
+
+const Case kCases[] = {
+    {Generation::c, true, "ERROR[translate]: Command not found: 1XY"},
+    {Generation::b, true, "ERROR[translate]: Command not found: 1XY"},
+    {Generation::a, false, "ERROR(translate): Command not found: 1XY"},
+};
+
+class ApiOnSimulatedBoard : public ::testing::TestWithParam<Case> {
+  protected:
+    // A board at power-up, with extra scenario keys. The simulated board is the process's own
+    // (one test program runs every case under Wine), so it is powered up before the library
+    // loads, whose load-time step then counts its axes.
+    Board board(const std::string& keys = "") {
+        const std::string scenario = "mode=fast" + (keys.empty() ? "" : ";" + keys);
+        EXPECT_EQ(tx390sim_configure(scenario.c_str()), 0);
+        BoardOptions options;
+        options.bus = Bus::simulated;
+        options.scenario = scenario;
+        return Board(GetParam().generation, options);
+    }
+    // A board whose axis 1 moves at a speed that reaches a target in a few hundred ms.
+    Axis ready_axis(const Board& b, int number = 1) {
+        Axis axis = b.axis(number);
+        axis.set_velocity(80000);
+        axis.set_acceleration(800);
+        return axis;
+    }
+};
+
+TEST_P(ApiOnSimulatedBoard, BoardAnswersAndReadsAsAtPowerUp) {
+    const Board b = board();
+    EXPECT_EQ(b.generation(), GetParam().generation);
+    EXPECT_TRUE(b.answers());
+    EXPECT_EQ(b.status_byte(), 128);  // ready, no reference input
+    EXPECT_EQ(b.driven_axes(), 4);
+    EXPECT_EQ(b.error_status().has_value(), GetParam().keeps_error_status);
+    const Axis axis = b.axis(1);
+    EXPECT_EQ(axis.position(), 0);
+    EXPECT_EQ(axis.position_error(), 0);
+    const Status status = axis.status();
+    EXPECT_EQ(status.word, 257);
+    EXPECT_TRUE(status.motion_complete());
+    EXPECT_TRUE(status.motor_on());
+    EXPECT_FALSE(status.in_motion());
+    EXPECT_FALSE(status.reference_captured());
+    EXPECT_FALSE(axis.moving());
+}
+
+TEST_P(ApiOnSimulatedBoard, CapabilitiesOfTheGeneration) {
+    const Board b = board();
+    const bool newer = GetParam().generation != Generation::a;
+    EXPECT_EQ(b.driver().has(Capability::error_status), newer);
+    EXPECT_EQ(b.driver().has(Capability::velocity_measurement), newer);
+    EXPECT_EQ(b.driver().has(Capability::reference_input), newer);
+    // What a generation lacks is absent, not a null call.
+    EXPECT_EQ(b.axis(1).velocity().has_value(), newer);
+}
+
+TEST_P(ApiOnSimulatedBoard, SettingsReadBackAsSet) {
+    const Board b = board();
+    const Axis axis = b.axis(2);
+    axis.set_velocity(12345);
+    axis.set_acceleration(77);
+    EXPECT_EQ(axis.velocity_setting(), 12345);
+    EXPECT_EQ(axis.acceleration_setting(), 77);
+}
+
+TEST_P(ApiOnSimulatedBoard, MovesAbsoluteAndRelativeWaitedFor) {
+    const Board b = board();
+    const Axis axis = ready_axis(b);
+    axis.move_to(20000);
+    EXPECT_TRUE(axis.moving());
+    EXPECT_TRUE(axis.status().in_motion() || !axis.status().motion_complete());
+    EXPECT_EQ(axis.wait(), WaitResult::done);
+    EXPECT_FALSE(axis.moving());
+    EXPECT_EQ(axis.target(), 20000);
+    EXPECT_NEAR(axis.position(), 20000, 1);  // the servo settles within one count
+    axis.move_by(-5000);
+    EXPECT_EQ(axis.wait(), WaitResult::done);
+    EXPECT_EQ(axis.target(), 15000);
+    EXPECT_NEAR(axis.position(), 15000, 1);
+}
+
+// A move at 1 count/s lasts for years: only the limits end its wait.
+TEST_P(ApiOnSimulatedBoard, AnAbortedWaitStopsItsAxis) {
+    const Board b = board();
+    const Axis axis = b.axis(1);
+    axis.set_velocity(1);
+    axis.set_acceleration(1000);
+    axis.move_to(100000000);
+    EXPECT_EQ(axis.wait(Limits::after(50ms)), WaitResult::timed_out);
+    // Stopped where it stood: the target is the position, and a wait ends (in fast mode the
+    // chip's motion bit clears at its next tick, which only a wait lets come).
+    EXPECT_EQ(axis.target(), axis.position());
+    EXPECT_EQ(axis.wait(Limits::after(5s)), WaitResult::done);
+
+    axis.move_to(100000000);
+    std::stop_source stop;
+    std::thread requester([&] {
+        std::this_thread::sleep_for(20ms);
+        stop.request_stop();
+    });
+    EXPECT_EQ(axis.wait(Limits::until(stop.get_token())), WaitResult::stop_requested);
+    requester.join();
+    EXPECT_EQ(axis.target(), axis.position());
+    EXPECT_EQ(axis.wait(Limits::after(5s)), WaitResult::done);
+}
+
+TEST_P(ApiOnSimulatedBoard, AStopRequestEndsOnlyItsOwnWait) {
+    const Board b = board();
+    for (int n : {1, 2}) {
+        const Axis axis = b.axis(n);
+        axis.set_velocity(1);
+        axis.set_acceleration(1000);
+        axis.move_to(100000000);
+    }
+    std::stop_source first, second;
+    std::atomic<int> second_result{-1};
+    std::thread other([&] {
+        second_result = static_cast<int>(b.axis(2).wait(Limits::until(second.get_token())));
+    });
+    first.request_stop();
+    EXPECT_EQ(b.axis(1).wait(Limits::until(first.get_token())), WaitResult::stop_requested);
+    EXPECT_TRUE(b.axis(2).moving()) << "the other wait's axis still moves";
+    second.request_stop();
+    other.join();
+    EXPECT_EQ(second_result.load(), static_cast<int>(WaitResult::stop_requested));
+}
+
+TEST_P(ApiOnSimulatedBoard, ATextWaitCanceledByItsLimitsStopsTheAxesItWaitedOn) {
+    const Board b = board();
+    b.command("0SV1");
+    b.command("0SA1000");
+    b.command("0MA100000000");
+    const struct {
+        const char* line;
+        const char* stop;
+    } cases[] = {{"1WS", "1ST"}, {"WS", "0ST"}, {"WC1", "0ST"}};
+    for (const auto& c : cases) {
+        b.command("0MA100000000");
+        const Reply reply = b.run(c.line, Limits::after(100ms));
+        EXPECT_EQ(reply.report, "Wait canceled") << c.line;
+        EXPECT_EQ(reply.ended, WaitResult::timed_out) << c.line;
+        EXPECT_EQ(reply.stop_line, c.stop) << c.line;
+        EXPECT_EQ(reply.stop_failure, "") << c.line;
+        EXPECT_TRUE(reply.failed());
+        EXPECT_EQ(b.axis(1).target(), b.axis(1).position()) << c.line;
+        EXPECT_EQ(b.axis(1).wait(Limits::after(5s)), WaitResult::done) << c.line;
+    }
+    // Thrown by command(): a canceled wait is a failure report.
+    b.command("1MA100000000");
+    EXPECT_THROW(b.command("1WS", Limits::after(50ms)), CommandFailed);
+    EXPECT_EQ(b.axis(1).wait(Limits::after(5s)), WaitResult::done);
+}
+
+TEST_P(ApiOnSimulatedBoard, CommandsWithTheToolsStrictnessAndRaw) {
+    const Board b = board();
+    EXPECT_EQ(b.command("1SV1000"), "1SV:");
+    b.command("1SA1000");
+    // Refused before the bus: the target stays.
+    try {
+        b.command("1MA1.5");
+        ADD_FAILURE() << "1MA1.5 was sent";
+    } catch (const LineRefused& refused) {
+        EXPECT_EQ(refused.line(), "1MA1.5");
+        EXPECT_NE(std::string(refused.what()).find("'.'"), std::string::npos) << refused.what();
+    }
+    EXPECT_EQ(b.command("1TT"), "1TT:0");
+    // Raw: as the library reads it, 15.
+    EXPECT_EQ(b.command_raw("1MA1.5"), "1MA:");
+    EXPECT_EQ(b.command("1TT"), "1TT:15");
+}
+
+TEST_P(ApiOnSimulatedBoard, FailureReportsAreTheirOwnException) {
+    const Board b = board();
+    const int not_found = GetParam().keeps_error_status ? 101 : 0;
+    try {
+        b.command("1XY");
+        ADD_FAILURE() << "no exception";
+    } catch (const CommandFailed& failed) {
+        EXPECT_EQ(failed.report(), GetParam().not_found);
+        EXPECT_EQ(failed.code().value(), not_found);
+        if (not_found != 0) {
+            EXPECT_EQ(failed.code(), Errc::command_not_found);
+        }
+    }
+    // The board cleared the code it threw: the next call is not blamed for it.
+    EXPECT_EQ(b.axis(1).position(), 0);
+    EXPECT_THROW(b.command("1MA2147483648"), CommandFailed);
+    EXPECT_EQ(b.command("1TT"), "1TT:0") << "nothing sent for a number out of range";
+}
+
+TEST_P(ApiOnSimulatedBoard, AnAxisNotInstalledIsAnErrorWhereTheGenerationKeepsCodes) {
+    const Board b = board("axes=2");
+    EXPECT_EQ(b.driven_axes(), 2);
+    if (!GetParam().keeps_error_status) {
+        EXPECT_EQ(b.axis(3).position(), 0);  // refused, with no code to tell
+        return;
+    }
+    try {
+        (void)b.axis(3).position();
+        ADD_FAILURE() << "no exception";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), Errc::axis_not_installed);
+        EXPECT_EQ(&error.code().category(), &error_category());
+        EXPECT_NE(std::string(error.what()).find("get_pos(3)"), std::string::npos);
+    }
+    EXPECT_THROW(b.axis(3).move_to(100), Error);
+    EXPECT_NO_THROW(b.axis(2).move_to(0)) << "the code was cleared after it was thrown";
+    EXPECT_THROW((void)b.axis(5), std::out_of_range);
+}
+
+TEST_P(ApiOnSimulatedBoard, TheEdgeSearchFindsTheReferenceOrEndsAtALimit) {
+    {
+        const Board b = board("ref1=20000");
+        const Axis axis = ready_axis(b);
+        EXPECT_EQ(axis.find_edge(true), WaitResult::done);
+        // It returns with the axis on its way back to where the edge was seen.
+        EXPECT_EQ(axis.wait(), WaitResult::done);
+        EXPECT_NEAR(axis.position(), 20000, 1000);
+    }
+    // A limit switch before the reference: axdrv_c and axdrv_b stop there and report it;
+    // axdrv_a's search makes no limit test and ends only by its limits.
+    const Board b = board("limp1=5000");
+    const Axis axis = ready_axis(b);
+    try {
+        EXPECT_EQ(axis.find_edge(true, Limits::after(300ms)), WaitResult::timed_out);
+        EXPECT_EQ(GetParam().generation, Generation::a) << "the limit was not reported";
+    } catch (const CommandFailed& failed) {
+        EXPECT_NE(GetParam().generation, Generation::a);
+        EXPECT_EQ(failed.report(), "No Ref found but Limit hit");
+        if (GetParam().keeps_error_status) {
+            EXPECT_EQ(failed.code(), Errc::limit_before_reference);
+        }
+    }
+}
+
+TEST_P(ApiOnSimulatedBoard, VectorMovesTakeTheArgumentsOfTheGeneration) {
+    const Board b = board();
+    VectorMove move{.axis1 = 1,
+                    .axis2 = 2,
+                    .value1 = 30000,
+                    .value2 = 40000,
+                    .velocity = 50000,
+                    .acceleration = {}};
+    const bool takes_acceleration = GetParam().generation == Generation::c;
+    if (!takes_acceleration) {
+        b.command("1SA120");
+        b.command("2SA160");
+    }
+    VectorMove wrong = move;
+    wrong.acceleration = takes_acceleration ? std::nullopt : std::optional<int32_t>(200);
+    EXPECT_THROW(b.vector_by(wrong), std::invalid_argument);
+    if (takes_acceleration) move.acceleration = 200;
+    b.vector_by(move);
+    EXPECT_EQ(b.axis(1).wait(), WaitResult::done);
+    EXPECT_EQ(b.axis(2).wait(), WaitResult::done);
+    EXPECT_NEAR(b.axis(1).position(), 30000, 1);
+    EXPECT_NEAR(b.axis(2).position(), 40000, 1);
+}
+
+TEST_P(ApiOnSimulatedBoard, TheRecorderSamplesAtStrictlyIncreasingTimes) {
+    const Board b = board();
+    ready_axis(b, 1);
+    ready_axis(b, 2);
+    std::vector<Sample> samples;
+    std::atomic<bool> moved{false};
+    Recording recording;
+    recording.axes = {2, 1};
+    recording.interval = 5ms;
+    recording.on_sample = [&](const Sample& s) {
+        samples.push_back(s);
+        // Ends once the move was seen and is over.
+        return !(moved && !s.axes[0].in_motion && !s.axes[1].in_motion);
+    };
+    recording.after_first_sample = [&] {
+        b.axis(1).move_to(20000);
+        b.axis(2).move_to(-10000);
+        moved = true;
+        return true;
+    };
+    Recorder recorder(b, recording);
+    recorder.wait();
+    ASSERT_GE(samples.size(), 3u);
+    EXPECT_EQ(samples.front().time_ms, 0u);
+    for (size_t i = 1; i < samples.size(); ++i)
+        EXPECT_GT(samples[i].time_ms, samples[i - 1].time_ms) << "sample " << i;
+    EXPECT_EQ(samples.front().axes[0].axis, 2);
+    EXPECT_EQ(samples.front().axes[1].axis, 1);
+    bool seen_moving = false;
+    for (const Sample& s : samples) seen_moving = seen_moving || s.axes[1].in_motion;
+    EXPECT_TRUE(seen_moving);
+    EXPECT_NEAR(samples.back().axes[0].position, -10000, 1);
+    EXPECT_NEAR(samples.back().axes[1].position, 20000, 1);
+    EXPECT_THROW(Recorder(b, Recording{{5}, 5ms, recording.on_sample, {}}), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, ApiOnSimulatedBoard, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(1, static_cast<char>(info.param.generation));
+                         });
+
+}  // namespace
+}  // namespace tx390
