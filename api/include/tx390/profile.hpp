@@ -62,9 +62,9 @@ public:
      *  @param problem what is wrong, beginning with the key: "board.base: must be in 0..65535,
      *                 not 70000" */
     ProfileError(std::string source, std::string problem);
-    /** The file name or other source given to the reader. */
+    /** @return the file name or other source given to the reader. */
     const std::string& source() const noexcept { return source_; }
-    /** What is wrong, without the source; the same text as the Python package's. */
+    /** @return what is wrong, without the source; the same text as the Python package's. */
     const std::string& problem() const noexcept { return problem_; }
 
 private:
@@ -81,9 +81,9 @@ public:
      *  @param limit   the name of the limit as the profile spells it ("limits.max",
      *                 "max_velocity", "unit", ...) */
     LimitError(const std::string& message, std::string limit);
-    /** The limit that refused the value, as the profile's key ("limits.min", "limits.max",
-     * "max_velocity", "max_acceleration", "unit"), or "counts" for a value that no 32-bit
-     * count holds. */
+    /** @return the limit that refused the value, as the profile's key ("limits.min",
+     * "limits.max", "max_velocity", "max_acceleration", "unit"), or "counts" for a value that no
+     * 32-bit count holds. */
     const std::string& limit() const noexcept { return limit_; }
 
 private:
@@ -94,6 +94,7 @@ private:
 struct SoftLimits {
     double min = 0;  ///< the lowest target, in the unit
     double max = 0;  ///< the highest target, in the unit
+    /** @return whether every member is equal. */
     bool operator==(const SoftLimits&) const = default;
 };
 
@@ -102,6 +103,7 @@ struct Gains {
     std::optional<int32_t> p;  ///< proportional gain (DP; read back with GP)
     std::optional<int32_t> i;  ///< integral gain (DI; read back with GI)
     std::optional<int32_t> d;  ///< derivative gain (DD; read back with GD)
+    /** @return whether every member is equal. */
     bool operator==(const Gains&) const = default;
 };
 
@@ -112,6 +114,7 @@ struct Homing {
     enum class Direction { positive, negative };
     Direction direction = Direction::positive;  ///< the direction the search moves in
     double offset = 0;  ///< where to stand after the search, from the edge, in the unit
+    /** @return whether every member is equal. */
     bool operator==(const Homing&) const = default;
 };
 
@@ -123,11 +126,12 @@ struct ChipSetting {
     bool is_signed;            ///< a signed 32-bit value (else 0 to 65535, or a unit value)
 };
 
-/** Every chip setting of an axis that a profile holds, in the order the writer writes them;
- * those with an empty `read` cannot be read back from the chip. */
+/** @return every chip setting of an axis that a profile holds, in the order the writer writes
+ * them; those with an empty `read` cannot be read back from the chip. */
 std::span<const ChipSetting> chip_settings() noexcept;
 
-/** The register settings (`registers.<command>`) a profile may hold, by their text command. */
+/** @return the register settings (`registers.<command>`) a profile may hold, by their text
+ * command. */
 std::span<const std::string_view> register_commands() noexcept;
 
 /** One axis of the stage. */
@@ -151,34 +155,42 @@ struct AxisProfile {
     std::map<std::string, int32_t, std::less<>> registers;  ///< by text command: "DL" -> 2000
     std::optional<Homing> homing;         ///< the homing method, if the stage has one
 
+    /** @return whether every member is equal. */
+
     bool operator==(const AxisProfile&) const = default;
 
     /** The position in counts of a position in the unit, rounded to the nearest count.
+     * @param position the position, in the unit. @return the counts.
      * @throws LimitError when it is not a finite number or no 32-bit count holds it. */
     int32_t to_counts(double position) const;
-    /** The position in the unit of a count. */
+    /** @param counts a position in counts. @return the position in the unit. */
     double to_units(int64_t counts) const;
     /** A velocity in unit/s as counts/s (SV, set_vel), rounded.
+     * @param velocity the velocity, unit/s. @return counts/s.
      * @throws LimitError (max_velocity) when it is not above 0 or above the maximum. */
     int32_t velocity_to_counts(double velocity) const;
     /** An acceleration in unit/s^2 as the chip's acceleration value (SA, set_acc: units of
      * 2500 counts/s^2), rounded.
+     * @param acceleration the acceleration, unit/s^2. @return the chip's value.
      * @throws LimitError (max_acceleration) when it is not above 0, above the maximum, or so
      *         small that it rounds to 0. */
     int32_t acceleration_to_chip(double acceleration) const;
 
-    /** @throws LimitError (limits.min, limits.max) when the target, in the unit, lies outside
-     *  the soft limits. */
+    /** @param target the target, in the unit.
+     * @throws LimitError (limits.min, limits.max) when it lies outside the soft limits. */
     void check_target(double target) const;
     /** The same for a target in counts (the text language's moves).
+     * @param target the target, in counts.
      * @throws LimitError naming the limit, the target given in counts and in the unit. */
     void check_target_counts(int64_t target) const;
-    /** @throws LimitError (max_velocity) for a velocity in counts/s above the maximum. */
+    /** @param velocity a velocity, counts/s.
+     * @throws LimitError (max_velocity) when it is above the maximum. */
     void check_velocity_counts(int64_t velocity) const;
-    /** @throws LimitError (unit) when `unit` is not the axis's unit: a value in another unit
-     *  must not be taken as one in this. */
+    /** @param unit the unit a value was given in.
+     * @throws LimitError (unit) when it is not the axis's unit: a value in another unit must
+     *         not be taken as one in this. */
     void check_unit(std::string_view unit) const;
-    /** "x (1)": how the messages name the axis. */
+    /** @return "x (1)": how the messages name the axis. */
     std::string label() const;
 };
 
@@ -189,6 +201,7 @@ struct BoardProfile {
     char generation = 'c';  ///< the library generation: 'c', 'b' or 'a'
     Bus bus = Bus::hw;      ///< the backend
     uint16_t base = 528;    ///< the board's base port
+    /** @return whether every member is equal. */
     bool operator==(const BoardProfile&) const = default;
 };
 
@@ -198,29 +211,35 @@ struct Profile {
     BoardProfile board;            ///< the board
     std::vector<AxisProfile> axes; ///< the axes, in the file's order, 1 to 4 of them
 
+    /** @return whether every member is equal. */
+
     bool operator==(const Profile&) const = default;
 
-    /** The axis of that name, or nullptr. */
+    /** @param name an axis name. @return the axis of that name, or nullptr. */
     const AxisProfile* find(std::string_view name) const noexcept;
-    /** The axis of that board number, or nullptr (an axis the profile does not name). */
+    /** @param number a board axis number.
+     * @return the axis of that number, or nullptr (an axis the profile does not name). */
     const AxisProfile* find(int number) const noexcept;
-    /** The axis of that name.
+    /** @param name an axis name. @return the axis of that name.
      * @throws LimitError (limit "name") naming the axes there are. */
     const AxisProfile& axis(std::string_view name) const;
 };
 
 /** Reads and checks a profile file.
+ * @param path the file. @return the profile.
  * @throws ProfileError (source: the path) for a file that cannot be read or is not valid. */
 Profile load_profile(const std::filesystem::path& path);
 /** Reads and checks a profile from its text.
  * @param text   the TOML text
  * @param source what the text came from, for the error's source
+ * @return the profile.
  * @throws ProfileError */
 Profile parse_profile(std::string_view text, std::string_view source = "profile");
-/** The profile as TOML text, which parse_profile() reads back into an equal Profile. */
+/** @param profile a profile.
+ * @return the profile as TOML text, which parse_profile() reads back into an equal Profile. */
 std::string write_profile(const Profile& profile);
 
-/** The TX390_BUS value of a bus ("hw", "sim", "none"). */
+/** @param bus a bus. @return its TX390_BUS value ("hw", "sim", "none"). */
 std::string_view bus_name(BoardProfile::Bus bus) noexcept;
 
 }  // namespace tx390
