@@ -134,6 +134,9 @@ struct Call {
     int canceled_code = kNoCodeOfItsOwn;
     // Board state the call needs, set up before the fault is injected.
     std::function<void()> prepare = {};
+    // A bounded wait whose own limit, on a chip that never answers, is counted in polls that
+    // each cost a failed ready poll (5000 status reads): an instrumented build takes seconds.
+    bool slow_to_give_up = false;
 };
 
 constexpr CommandEntry kTP{0x0237, 3, {'T', 'P', ':'}};
@@ -194,8 +197,12 @@ const std::vector<Call>& calls() {
         {"MoveA(1, 100)", [] { MoveA(1, 100); }},
         {"MoveR(1, 100)", [] { MoveR(1, 100); }},
         // Without a time limit in axdrv_c and axdrv_b; axdrv_a's gives up at a standstill.
-        {"WaitStop(1)", call1<WaitStop>,
-         by_generation(Wait::Unlimited, Wait::Unlimited, Wait::Bounded)},
+        {"WaitStop(1)",
+         call1<WaitStop>,
+         by_generation(Wait::Unlimited, Wait::Unlimited, Wait::Bounded),
+         kNoCodeOfItsOwn,
+         {},
+         kGeneration == 1},
         {"Init_LS(0, 0, 0, 0)", [] { Init_LS(0, 0, 0, 0); }},
         {"axis_select(1)", [] { axis_select(1); }},
         {"setQMC(17, 120000)", [] { setQMC(17, 120000); }},
@@ -266,6 +273,8 @@ constexpr auto kBound = 1s;
 // A wait that never ends by itself on a sound board is canceled almost at once: waiting the
 // whole bound for it would only cost time.
 constexpr auto kEndlessBound = 20ms;
+// A bounded wait that is slow to give up on a chip that never answers (Call::slow_to_give_up).
+constexpr auto kSlowGiveUpBound = 30s;
 // A call still running this long after the first cancel request ignores it: the process stops
 // with the cell's name instead of running into the test's timeout.
 constexpr auto kCancelIgnored = 10s;
@@ -331,8 +340,10 @@ class FaultMatrix : public SimBoard, public ::testing::WithParamInterface<Fault>
             clear_error_status();
             ASSERT_EQ(tx390sim_set_fault(fault.text), 0);
 
-            const bool needed = needed_the_cancel(
-                call.run, call.wait == Wait::Endless ? kEndlessBound : kBound, cell);
+            const auto bound = call.wait == Wait::Endless ? kEndlessBound
+                               : call.slow_to_give_up     ? kSlowGiveUpBound
+                                                          : kBound;
+            const bool needed = needed_the_cancel(call.run, bound, cell);
             if (needed) ++canceled;
             if (sound_board) {
                 EXPECT_EQ(needed, call.wait == Wait::Endless)
