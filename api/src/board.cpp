@@ -1,7 +1,9 @@
 #include "tx390/board.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,14 +64,27 @@ std::shared_ptr<Driver> load_configured(Generation generation, const BoardOption
     return Driver::load(generation, options.library_directory);
 }
 
+// axdrv_report_is_error's test, on a report whose length is known: a report of another length
+// than every failure report's costs a compare each, not a strcmp each.
+bool is_failure_report(std::string_view report) {
+    static const std::vector<std::string_view> failures = [] {
+        std::vector<std::string_view> reports;
+        for (std::size_t i = 0; axdrv_failure_report(i) != nullptr; ++i)
+            reports.emplace_back(axdrv_failure_report(i));
+        return reports;
+    }();
+    if (report.starts_with("ERROR")) return true;
+    return std::find(failures.begin(), failures.end(), report) != failures.end();
+}
+
 }  // namespace
 
 bool Reply::failed() const {
-    return !refused.empty() || axdrv_report_is_error(report.c_str()) != 0 || error_status != 0;
+    return !refused.empty() || is_failure_report(report) || error_status != 0;
 }
 
 std::string Reply::failure() const {
-    const bool error_report = axdrv_report_is_error(report.c_str()) != 0;
+    const bool error_report = is_failure_report(report);
     if (error_report && error_status != 0)
         return report + "; " + describe_error_status(error_status);
     if (error_report) return report;
@@ -100,14 +115,8 @@ void Board::fail(int code, const std::string& call) const {
     throw Error(code, call);
 }
 
-void Board::check(const char* call) const {
-    const std::optional<int> code = driver_->error_status();
-    if (code.value_or(0) != 0) fail(*code, call);
-}
-
-void Board::check(const char* call, int axis) const {
-    const std::optional<int> code = driver_->error_status();
-    if (code.value_or(0) != 0) fail(*code, std::string(call) + "(" + std::to_string(axis) + ")");
+void Board::fail(int code, const char* call, int axis) const {
+    fail(code, std::string(call) + "(" + std::to_string(axis) + ")");
 }
 
 bool Board::answers() const {
@@ -183,7 +192,7 @@ Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
 
 std::string Board::checked(Reply&& reply) const {
     if (!reply.refused.empty()) throw LineRefused(reply.line, reply.refused);
-    if (axdrv_report_is_error(reply.report.c_str()) != 0) {
+    if (is_failure_report(reply.report)) {
         throw CommandFailed(reply.line, reply.report, reply.error_status,
                             reply.line + ": " + reply.failure());
     }

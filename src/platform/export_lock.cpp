@@ -1,25 +1,54 @@
 #include "platform/export_lock.h"
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 namespace tx390::platform {
 
 namespace {
 
-std::mutex g_mutex;
+// A lock word instead of std::mutex: every export takes it, nearly always uncontended, and there
+// one compare-exchange and one exchange are the whole cost. A thread that finds it held spins a
+// little (the holder may be between two short exchanges) and then sleeps on the word.
+enum LockWord : int { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };
+std::atomic<int> g_word{kFree};
 // Read by other threads to tell whether the caller already holds the lock; written only by the
 // holder.
 std::atomic<std::thread::id> g_owner{};
 int g_depth = 0;  // touched only by the holder
 
+constexpr int kSpins = 100;
+
 bool held_by_this_thread() {
     return g_owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
+[[gnu::noinline]] void acquire_contended() {
+    for (int i = 0; i < kSpins; ++i) {
+        int expected = kFree;
+        if (g_word.load(std::memory_order_relaxed) == kFree &&
+            g_word.compare_exchange_weak(expected, kHeld, std::memory_order_acquire))
+            return;
+    }
+    // Marked as slept on before sleeping, so that the holder's release wakes a sleeper; a thread
+    // that takes it this way keeps the mark, which at worst costs one needless wake.
+    while (g_word.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree)
+        g_word.wait(kHeldWithSleepers, std::memory_order_relaxed);
+}
+
+void acquire() {
+    int expected = kFree;
+    if (!g_word.compare_exchange_strong(expected, kHeld, std::memory_order_acquire)) [[unlikely]]
+        acquire_contended();
+}
+
+void release() {
+    if (g_word.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) [[unlikely]]
+        g_word.notify_one();
+}
+
 void take(int depth) {
-    g_mutex.lock();
+    acquire();
     g_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     g_depth = depth;
 }
@@ -28,7 +57,7 @@ int let_go() {
     const int depth = g_depth;
     g_depth = 0;
     g_owner.store(std::thread::id{}, std::memory_order_relaxed);
-    g_mutex.unlock();
+    release();
     return depth;
 }
 
