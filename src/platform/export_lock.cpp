@@ -47,9 +47,9 @@ void release() {
         g_word.notify_one();
 }
 
-void take(int depth) {
+void take(std::thread::id self, int depth) {
     acquire();
-    g_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    g_owner.store(self, std::memory_order_relaxed);
     g_depth = depth;
 }
 
@@ -64,8 +64,9 @@ int let_go() {
 }  // namespace
 
 int lock_exports() {
-    if (held_by_this_thread()) return ++g_depth;
-    take(1);
+    const std::thread::id self = std::this_thread::get_id();
+    if (g_owner.load(std::memory_order_relaxed) == self) return ++g_depth;
+    take(self, 1);
     return 1;
 }
 
@@ -80,7 +81,7 @@ void unlock_exports() {
 ExportsUnlocked::ExportsUnlocked() : depth_(held_by_this_thread() ? let_go() : 0) {}
 
 ExportsUnlocked::~ExportsUnlocked() {
-    if (depth_ > 0) take(depth_);
+    if (depth_ > 0) take(std::this_thread::get_id(), depth_);
 }
 
 }  // namespace tx390::platform

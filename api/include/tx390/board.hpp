@@ -210,6 +210,7 @@ class Board {
     [[noreturn]] void fail(int code, const std::string& call) const;
     [[noreturn]] void fail(int code, const char* call, int axis) const;
     std::string checked(Reply&& reply) const;
+    std::string run_checked(std::string_view line, const Limits& limits, bool raw) const;
     friend class Axis;
 
     std::shared_ptr<Driver> driver_;
