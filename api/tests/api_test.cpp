@@ -370,10 +370,10 @@ TEST(Reply, FailsByEveryFailureReportAndNoOtherReport) {
         {"ERROR", true},
         {"", false},
         {"1SV:", false},
-        {"1TP:123456789", false},           // as long as "Wait canceled"
-        {"Wait canceled ", false},          // one longer
-        {"Find Edge canceleD", false},      // as long as another, one letter off
-        {"error[translate]: x", false},     // case matters
+        {"1TP:123456789", false},        // as long as "Wait canceled"
+        {"Wait canceled ", false},       // one longer
+        {"Find Edge canceleD", false},   // as long as another, one letter off
+        {"error[translate]: x", false},  // case matters
         {std::string(300, 'W'), false},
     };
     for (const auto& c : cases) {

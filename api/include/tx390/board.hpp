@@ -196,12 +196,14 @@ class Board {
     void check(const char* call) const {
         // Inline: it follows nearly every call, and the code is nearly always 0.
         const int code = driver_->error_status().value_or(0);
-        if (code != 0) [[unlikely]] fail(code, call);
+        if (code != 0) [[unlikely]]
+            fail(code, call);
     }
     /** check() with the call's axis in the message. @param call the call. @param axis its axis. */
     void check(const char* call, int axis) const {
         const int code = driver_->error_status().value_or(0);
-        if (code != 0) [[unlikely]] fail(code, call, axis);
+        if (code != 0) [[unlikely]]
+            fail(code, call, axis);
     }
 
   private:
