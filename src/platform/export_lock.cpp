@@ -1,6 +1,8 @@
 #include "platform/export_lock.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tx390::platform {
@@ -9,9 +11,12 @@ namespace {
 
 // A lock word instead of std::mutex: every export takes it, nearly always uncontended, and there
 // one compare-exchange and one exchange are the whole cost. A thread that finds it held spins a
-// little (the holder may be between two short exchanges) and then sleeps on the word.
+// little (the holder may be between two short exchanges) and then sleeps on a condition
+// variable (with std::atomic::wait the MinGW build hung under Wine).
 enum LockWord : int { kFree = 0, kHeld = 1, kHeldWithSleepers = 2 };
 std::atomic<int> g_word{kFree};
+std::mutex g_sleep_mutex;
+std::condition_variable g_woken;
 // Read by other threads to tell whether the caller already holds the lock; written only by the
 // holder.
 std::atomic<std::thread::id> g_owner{};
@@ -31,9 +36,12 @@ bool held_by_this_thread() {
             return;
     }
     // Marked as slept on before sleeping, so that the holder's release wakes a sleeper; a thread
-    // that takes it this way keeps the mark, which at worst costs one needless wake.
+    // that takes it this way keeps the mark, which at worst costs one needless wake. The mark and
+    // the sleep are one step under the sleep mutex, which the release takes to wake: no wake is
+    // lost between them.
+    std::unique_lock<std::mutex> sleeping(g_sleep_mutex);
     while (g_word.exchange(kHeldWithSleepers, std::memory_order_acquire) != kFree)
-        g_word.wait(kHeldWithSleepers, std::memory_order_relaxed);
+        g_woken.wait(sleeping);
 }
 
 void acquire() {
@@ -42,9 +50,15 @@ void acquire() {
         acquire_contended();
 }
 
+// Out of line, so that the uncontended release keeps no frame for the lock guard.
+[[gnu::noinline]] void wake_sleeper() {
+    const std::lock_guard<std::mutex> waking(g_sleep_mutex);
+    g_woken.notify_one();
+}
+
 void release() {
     if (g_word.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) [[unlikely]]
-        g_word.notify_one();
+        wake_sleeper();
 }
 
 void take(std::thread::id self, int depth) {
