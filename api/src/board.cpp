@@ -1,7 +1,10 @@
 #include "tx390/board.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,14 +65,91 @@ std::shared_ptr<Driver> load_configured(Generation generation, const BoardOption
     return Driver::load(generation, options.library_directory);
 }
 
+// axdrv_report_is_error's test on a report whose length is known: most reports have none of the
+// failure reports' lengths, which one bit tells.
+struct FailureReports {
+    std::vector<std::string_view> reports;
+    std::uint64_t lengths = 0;  // bit n: one is n long (bit 63: 63 or longer)
+};
+
+std::uint64_t length_bit(std::size_t length) {
+    return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+}
+
+const FailureReports& failure_reports() {
+    static const FailureReports failures = [] {
+        FailureReports f;
+        for (std::size_t i = 0; axdrv_failure_report(i) != nullptr; ++i) {
+            f.reports.emplace_back(axdrv_failure_report(i));
+            f.lengths |= length_bit(f.reports.back().size());
+        }
+        return f;
+    }();
+    return failures;
+}
+
+bool is_failure_report(std::string_view report) {
+    if (report.starts_with("ERROR")) return true;
+    const FailureReports& failures = failure_reports();
+    if ((failures.lengths & length_bit(report.size())) == 0) return false;
+    return std::find(failures.reports.begin(), failures.reports.end(), report) !=
+           failures.reports.end();
+}
+
+void clear_code(const Driver& driver) {
+    char report[kReportSize];
+    driver.exports().execute(kNeverInstalled, CommandEntry{0, 0, {}}, 0, report);
+}
+
+bool has_limits(const Limits& limits) {
+    return limits.timeout || limits.stop.stop_possible();
+}
+
+// What translate left of a line: its report and its code.
+struct Sent {
+    char report[kReportSize];
+    int error_status;
+};
+
+void send(const Driver& driver, const char* line, Sent& sent) {
+    // translate always writes a terminated report; the end is kept for safety.
+    sent.report[0] = '\0';
+    driver.exports().translate(line, sent.report);
+    sent.report[kReportSize - 1] = '\0';
+    sent.error_status = driver.error_status().value_or(0);
+    // The code is the reply's now; left in ErrorStatus it would be blamed on the next call.
+    if (sent.error_status != 0) clear_code(driver);
+}
+
+Reply reply_of(std::string line, const Sent& sent) {
+    Reply reply;
+    reply.line = std::move(line);
+    reply.report = sent.report;
+    reply.error_status = sent.error_status;
+    return reply;
+}
+
+// A wait or edge search that was canceled, told so; a canceled wait's axes stopped.
+Reply settled(const Board& board, Reply reply, WaitResult ended) {
+    const bool canceled = reply.report == kWaitCanceled || reply.report == kSearchCanceled;
+    if (canceled) reply.ended = ended;
+    // The edge search stops its axis itself; a wait would leave the axes moving.
+    if (reply.report == kWaitCanceled) {
+        const Reply stopped = board.translate(stop_command_after_wait(reply.line));
+        reply.stop_line = stopped.line;
+        reply.stop_failure = stopped.failure();
+    }
+    return reply;
+}
+
 }  // namespace
 
 bool Reply::failed() const {
-    return !refused.empty() || axdrv_report_is_error(report.c_str()) != 0 || error_status != 0;
+    return !refused.empty() || is_failure_report(report) || error_status != 0;
 }
 
 std::string Reply::failure() const {
-    const bool error_report = axdrv_report_is_error(report.c_str()) != 0;
+    const bool error_report = is_failure_report(report);
     if (error_report && error_status != 0)
         return report + "; " + describe_error_status(error_status);
     if (error_report) return report;
@@ -91,8 +171,7 @@ Board::Board(std::shared_ptr<Driver> driver, std::optional<int> base)
 }
 
 void Board::clear_error_status() const {
-    char report[kReportSize];
-    driver_->exports().execute(kNeverInstalled, CommandEntry{0, 0, {}}, 0, report);
+    clear_code(*driver_);
 }
 
 void Board::fail(int code, const std::string& call) const {
@@ -100,14 +179,8 @@ void Board::fail(int code, const std::string& call) const {
     throw Error(code, call);
 }
 
-void Board::check(const char* call) const {
-    const std::optional<int> code = driver_->error_status();
-    if (code.value_or(0) != 0) fail(*code, call);
-}
-
-void Board::check(const char* call, int axis) const {
-    const std::optional<int> code = driver_->error_status();
-    if (code.value_or(0) != 0) fail(*code, std::string(call) + "(" + std::to_string(axis) + ")");
+void Board::fail(int code, const char* call, int axis) const {
+    fail(code, std::string(call) + "(" + std::to_string(axis) + ")");
 }
 
 bool Board::answers() const {
@@ -141,18 +214,10 @@ Axis Board::axis(int number) const {
 }
 
 Reply Board::translate(std::string_view line) const {
-    Reply reply;
-    reply.line = std::string(line);
-    // translate always writes a terminated report; the end is kept for safety.
-    char report[kReportSize];
-    report[0] = '\0';
-    driver_->exports().translate(reply.line.c_str(), report);
-    report[kReportSize - 1] = '\0';
-    reply.report = report;
-    reply.error_status = driver_->error_status().value_or(0);
-    // The code is the reply's now; left in ErrorStatus it would be blamed on the next call.
-    if (reply.error_status != 0) clear_error_status();
-    return reply;
+    std::string text(line);
+    Sent sent;
+    send(*driver_, text.c_str(), sent);
+    return reply_of(std::move(text), sent);
 }
 
 Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
@@ -167,23 +232,14 @@ Reply Board::run(std::string_view line, const Limits& limits, bool raw) const {
     }
     // Most lines have no limits: no watchdog, whose making costs as much as the call.
     std::optional<Watchdog> watchdog;
-    if (limits.timeout || limits.stop.stop_possible()) watchdog.emplace(*driver_, limits);
+    if (has_limits(limits)) watchdog.emplace(*driver_, limits);
     Reply reply = translate(line);
-    const WaitResult ended = watchdog ? watchdog->stop() : WaitResult::done;
-    const bool canceled = reply.report == kWaitCanceled || reply.report == kSearchCanceled;
-    if (canceled) reply.ended = ended;
-    // The edge search stops its axis itself; a wait would leave the axes moving.
-    if (reply.report == kWaitCanceled) {
-        const Reply stopped = translate(stop_command_after_wait(reply.line));
-        reply.stop_line = stopped.line;
-        reply.stop_failure = stopped.failure();
-    }
-    return reply;
+    return settled(*this, std::move(reply), watchdog ? watchdog->stop() : WaitResult::done);
 }
 
 std::string Board::checked(Reply&& reply) const {
     if (!reply.refused.empty()) throw LineRefused(reply.line, reply.refused);
-    if (axdrv_report_is_error(reply.report.c_str()) != 0) {
+    if (is_failure_report(reply.report)) {
         throw CommandFailed(reply.line, reply.report, reply.error_status,
                             reply.line + ": " + reply.failure());
     }
@@ -191,12 +247,25 @@ std::string Board::checked(Reply&& reply) const {
     return std::move(reply.report);
 }
 
+std::string Board::run_checked(std::string_view line, const Limits& limits, bool raw) const {
+    if (has_limits(limits) || (!raw && !why_not_as_typed(line).empty()))
+        return checked(run(line, limits, raw));
+    // Most lines succeed: the report is all they give, and a Reply would cost a third of what
+    // the line itself does. A failure is settled as run() settles it.
+    std::string text(line);
+    Sent sent;
+    send(*driver_, text.c_str(), sent);
+    const std::string_view report(sent.report);
+    if (sent.error_status == 0 && !is_failure_report(report)) return std::string(report);
+    return checked(settled(*this, reply_of(std::move(text), sent), WaitResult::done));
+}
+
 std::string Board::command(std::string_view line, const Limits& limits) const {
-    return checked(run(line, limits, false));
+    return run_checked(line, limits, false);
 }
 
 std::string Board::command_raw(std::string_view line, const Limits& limits) const {
-    return checked(run(line, limits, true));
+    return run_checked(line, limits, true);
 }
 
 void Board::vector(const VectorMove& m, bool absolute) const {

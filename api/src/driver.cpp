@@ -247,11 +247,6 @@ bool Driver::has(Capability capability) const noexcept {
     return false;
 }
 
-std::optional<int> Driver::error_status() const {
-    if (exports_.error_status == nullptr) return std::nullopt;
-    return exports_.error_status();
-}
-
 void Driver::cancel() const noexcept {
 #ifdef _WIN32
     HANDLE event = OpenEventA(EVENT_MODIFY_STATE, FALSE, cancel_event_);

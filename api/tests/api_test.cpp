@@ -182,6 +182,32 @@ TEST_P(ApiOnSimulatedBoard, ATextWaitCanceledByItsLimitsStopsTheAxesItWaitedOn) 
     EXPECT_EQ(b.axis(1).wait(Limits::after(5s)), WaitResult::done);
 }
 
+// Without limits too: the cancel request (raised until the wait has ended, since a wait started
+// after a request does not see it) ends a text wait, which is a failure, and its axis stops.
+TEST_P(ApiOnSimulatedBoard, ATextWaitEndedByTheCancelRequestStopsItsAxis) {
+    const Board b = board();
+    b.command("1SV1");
+    b.command("1SA1000");
+    b.command("1MA100000000");
+    std::atomic<bool> ended{false};
+    std::thread canceler([&] {
+        while (!ended) {
+            std::this_thread::sleep_for(20ms);
+            b.cancel();
+        }
+    });
+    try {
+        b.command_raw("1WS");
+        ADD_FAILURE() << "1WS ended without a failure";
+    } catch (const CommandFailed& failed) {
+        EXPECT_EQ(failed.report(), "Wait canceled");
+    }
+    ended = true;
+    canceler.join();
+    EXPECT_EQ(b.axis(1).target(), b.axis(1).position()) << "the stop after the wait was not sent";
+    EXPECT_EQ(b.axis(1).wait(Limits::after(5s)), WaitResult::done);
+}
+
 TEST_P(ApiOnSimulatedBoard, CommandsWithTheToolsStrictnessAndRaw) {
     const Board b = board();
     EXPECT_EQ(b.command("1SV1000"), "1SV:");
@@ -328,6 +354,35 @@ INSTANTIATE_TEST_SUITE_P(Generations, ApiOnSimulatedBoard, ::testing::ValuesIn(k
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(1, static_cast<char>(info.param.generation));
                          });
+
+// A reply has failed by its report as axdrv_report_is_error tells, whatever its length.
+TEST(Reply, FailsByEveryFailureReportAndNoOtherReport) {
+    const struct {
+        std::string report;
+        bool failed;
+    } cases[] = {
+        {"Wrong Brake Command", true},
+        {"No Ref found but Limit hit", true},
+        {"Find Edge canceled", true},
+        {"Missing Axis, command canceled", true},
+        {"Wait canceled", true},
+        {"ERROR[translate]: Command not found: 1XY", true},
+        {"ERROR", true},
+        {"", false},
+        {"1SV:", false},
+        {"1TP:123456789", false},        // as long as "Wait canceled"
+        {"Wait canceled ", false},       // one longer
+        {"Find Edge canceleD", false},   // as long as another, one letter off
+        {"error[translate]: x", false},  // case matters
+        {std::string(300, 'W'), false},
+    };
+    for (const auto& c : cases) {
+        Reply reply;
+        reply.report = c.report;
+        EXPECT_EQ(reply.failed(), c.failed) << '"' << c.report << '"';
+        EXPECT_EQ(reply.failure().empty(), !c.failed) << '"' << c.report << '"';
+    }
+}
 
 }  // namespace
 }  // namespace tx390

@@ -193,15 +193,26 @@ class Board {
     /** Throws Error for a code an export left, and clears it (the board keeps ErrorStatus at 0
      * between its calls, so that a code read is the last call's). @param call the call, for
      * the message. @throw Error when a code is set. */
-    void check(const char* call) const;
+    void check(const char* call) const {
+        // Inline: it follows nearly every call, and the code is nearly always 0.
+        const int code = driver_->error_status().value_or(0);
+        if (code != 0) [[unlikely]]
+            fail(code, call);
+    }
     /** check() with the call's axis in the message. @param call the call. @param axis its axis. */
-    void check(const char* call, int axis) const;
+    void check(const char* call, int axis) const {
+        const int code = driver_->error_status().value_or(0);
+        if (code != 0) [[unlikely]]
+            fail(code, call, axis);
+    }
 
   private:
     void vector(const VectorMove& move, bool absolute) const;
     void clear_error_status() const;
     [[noreturn]] void fail(int code, const std::string& call) const;
+    [[noreturn]] void fail(int code, const char* call, int axis) const;
     std::string checked(Reply&& reply) const;
+    std::string run_checked(std::string_view line, const Limits& limits, bool raw) const;
     friend class Axis;
 
     std::shared_ptr<Driver> driver_;

@@ -108,7 +108,11 @@ class Driver {
     /** @param capability what to ask for. @return whether this generation has it. */
     bool has(Capability capability) const noexcept;
     /** @return ErrorStatus; std::nullopt in axdrv_a, which keeps none. */
-    std::optional<int> error_status() const;
+    std::optional<int> error_status() const {
+        // Inline: the board reads it after nearly every call.
+        if (exports_.error_status == nullptr) return std::nullopt;
+        return exports_.error_status();
+    }
 
     /** Raises the library's cancel request (tx390/axdrv_ext.h): it ends every wait and edge
      * search running in the process. Safe in a signal handler (Linux: the export, which stores
