@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "session.h"
 #include "tx390/axdrv_version.h"
 #include "tx390/board.hpp"
+#include "tx390/profile.hpp"
 
 namespace {
 
@@ -52,9 +54,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     Options options;
-    std::string generation = "c", bus, sim, trace;
+    std::string generation = "c", bus, sim, trace, profile_file;
     long base = -1;
-    app.add_option("-g,--generation", generation,
+    CLI::Option* generation_option = app.add_option("-g,--generation", generation,
                    "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
         ->check(CLI::IsMember({"c", "b", "a"}))
         ->type_name("G")
@@ -89,6 +91,16 @@ int main(int argc, char** argv) {
                    "anything else; the library counted the axes at 528 when it loaded")
         ->check(CLI::Range(0L, 65535L))
         ->type_name("PORT");
+
+    app.add_option("--profile", profile_file,
+                   "Stage profile (TOML, schema 1; see examples/stage.toml): the board comes from "
+                   "its [board] (generation, bus, base), except what -g, --bus and --base give, "
+                   "which win; info shows its axes (name, unit, position in the unit and in "
+                   "counts, soft limits); cmd and shell take moves in units (move, moveby, "
+                   "velocity, acceleration: see shell's help) and refuse, sending nothing, a "
+                   "text-language move (MA, MR, GH, VectorA, VectorR) to a target outside the "
+                   "soft limits and an SV above max_velocity")
+        ->type_name("FILE");
 
     CLI::App* info = app.add_subcommand(
         "info",
@@ -170,7 +182,16 @@ int main(int argc, char** argv) {
         return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
-    options.generation = generation[0];
+    std::optional<tx390::Profile> profile;
+    if (!profile_file.empty()) {
+        try {
+            profile = tx390::load_profile(profile_file);
+        } catch (const tx390::ProfileError& e) {
+            std::fprintf(stderr, "tx390: %s\n", e.what());
+            return kExitUsage;
+        }
+        if (generation_option->count() > 0) profile->board.generation = generation[0];
+    }
     tx390::BoardOptions board_options;
     if (!bus.empty())
         board_options.bus = bus == "sim"    ? tx390::Bus::simulated
@@ -181,7 +202,10 @@ int main(int argc, char** argv) {
     if (base >= 0) board_options.base = static_cast<int>(base);
 
     try {
-        const tx390::Board board(*tx390::generation_of(options.generation), board_options);
+        const tx390::Board board =
+            profile ? tx390::Board(*profile, board_options)
+                    : tx390::Board(*tx390::generation_of(generation[0]), board_options);
+        options.generation = board.driver().letter();
         const std::string base_text = std::to_string(board.base());
         interrupt::install(board.driver());
         if (*info) return run_info(board, base_text);
