@@ -3,6 +3,7 @@
 // acceleration 0, status word 257: motion complete and motor on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stop_token>
 #include <thread>
@@ -409,6 +410,38 @@ TEST_P(ApiOnSimulatedBoard, AxesByNameNeedAProfileThatNamesThem) {
     }
     EXPECT_THROW((void)board().axis("x"), std::invalid_argument);
     EXPECT_EQ(board().profile(), nullptr);
+}
+
+// Settings set on one board, saved, loaded into a fresh board and saved again give the same
+// file; the load shows the changes first and sends nothing more once they are made.
+TEST_P(ApiOnSimulatedBoard, SettingsSavedAndLoadedRoundTrip) {
+    const Board first = stage_board();
+    for (const char* line : {"1SV30000", "1SA160", "1DP250", "1DI30", "1DD700", "1DL2000",
+                             "1SB-12", "2SV500", "2DF7"})
+        first.command(line);
+    const SavedSettings saved = read_settings(first);
+    EXPECT_TRUE(saved.not_saved.empty()) << saved.not_saved.front();
+    const AxisProfile& x = saved.profile.axis("x");
+    EXPECT_EQ(x.velocity, 15.0);       // 30000 counts/s at 2000 counts/mm
+    EXPECT_EQ(x.acceleration, 200.0);  // 160 * 2500 counts/s^2
+    EXPECT_EQ(x.gains.p, 250);
+    EXPECT_EQ(x.registers.at("SB"), -12);
+    const std::string file = write_profile(saved.profile);
+
+    const Board fresh = stage_board();
+    const Profile loaded = parse_profile(file);
+    const std::vector<SettingChange> changes = settings_changes(fresh, loaded);
+    const auto velocity = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
+        return c.axis == "x (1)" && c.key == "velocity";
+    });
+    ASSERT_NE(velocity, changes.end());
+    EXPECT_EQ(velocity->old_value, "0");  // the power-up velocity
+    EXPECT_EQ(velocity->new_value, "30000");
+    EXPECT_EQ(velocity->line, "1SV30000");
+    EXPECT_EQ(fresh.axis(1).velocity_setting(), 0) << "showing the changes sent nothing";
+    load_settings(fresh, changes);
+    EXPECT_TRUE(settings_changes(fresh, loaded).empty());
+    EXPECT_EQ(write_profile(read_settings(fresh).profile), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ApiOnSimulatedBoard, ::testing::ValuesIn(kCases),

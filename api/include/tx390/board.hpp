@@ -255,6 +255,10 @@ class Axis {
     int32_t velocity_setting() const;
     /** @return the acceleration setting, SA units of 2500 counts/s² (TL). */
     int32_t acceleration_setting() const;
+    /** A setting through its read-back text command ("GP" for the gain DP sets).
+     * @param mnemonic the command. @return the value its report gives ("1GP:250": 250).
+     * @throw std::runtime_error for a report without a value; CommandFailed, Error. */
+    int32_t read_setting(const char* mnemonic) const;
 
     /** Sets the velocity of the moves, counts/s (SV). @param counts_per_second the velocity. */
     void set_velocity(int32_t counts_per_second) const;
@@ -288,7 +292,6 @@ class Axis {
 
   private:
     std::string line(const char* mnemonic, std::optional<int32_t> value = std::nullopt) const;
-    int32_t read_setting(const char* mnemonic) const;
 
     Board board_;
     int number_;
