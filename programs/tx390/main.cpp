@@ -171,6 +171,30 @@ int main(int argc, char** argv) {
     record->add_option("-o,--output", options.output, "CSV file (default: standard output)")
         ->type_name("FILE");
 
+    CLI::App* settings = app.add_subcommand(
+        "settings", "The chip settings of the axes as a stage profile: save and load.");
+    settings->require_subcommand(1);
+    CLI::App* save = settings->add_subcommand(
+        "save",
+        "Read every chip setting the chip can read back (velocity TY, acceleration TL, gains GP "
+        "GI GD, registers GF GL GPE GIM GMA GOM GB) into a stage profile. With --profile its "
+        "axes, names, units, limits and the settings the chip cannot read back are kept; "
+        "without, every driven axis in counts (axis1, ...). A setting the profile cannot hold "
+        "(a velocity of 0) is left out, said on stderr. Reads only.");
+    save->add_option("-o,--output", options.output, "Profile file (default: standard output)")
+        ->type_name("FILE");
+    CLI::App* load = settings->add_subcommand(
+        "load",
+        "Load FILE's chip settings: first one line per setting that would change (axis, "
+        "setting, old -> new, the command), and each the chip cannot read back (amplifier, "
+        "limit_switches, registers.RTI: sent whenever the file gives them, never shown as "
+        "unchanged nor verified); then send them. FILE is the profile the board comes from "
+        "unless --profile is given. The InitStage preset is not loaded.");
+    load->add_option("FILE", options.settings_file, "Stage profile with the settings")
+        ->required()
+        ->type_name("FILE");
+    load->add_flag("-n,--dry-run", options.dry_run, "Show what would change; send nothing");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -182,6 +206,7 @@ int main(int argc, char** argv) {
         return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
+    if (*load && profile_file.empty()) profile_file = options.settings_file;
     std::optional<tx390::Profile> profile;
     if (!profile_file.empty()) {
         try {
@@ -212,6 +237,8 @@ int main(int argc, char** argv) {
         if (!board.answers()) return no_board(board, base_text);
         if (*cmd) return run_cmd(board, options);
         if (*shell) return run_shell(board, options);
+        if (*save) return run_settings_save(board, options);
+        if (*load) return run_settings_load(board, options);
         return run_record(board, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tx390: %s\n", e.what());
