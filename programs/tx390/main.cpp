@@ -191,6 +191,8 @@ int main(int argc, char** argv) {
         "limit_switches, registers.RTI: sent whenever the file gives them, never shown as "
         "unchanged nor verified); then send them. FILE is the profile the board comes from "
         "unless --profile is given. The InitStage preset is not loaded.");
+    // A path from the root ("/home/...") is a file here, not a Windows-style option.
+    load->allow_windows_style_options(false);
     load->add_option("FILE", options.settings_file, "Stage profile with the settings")
         ->required()
         ->type_name("FILE");
