@@ -20,13 +20,15 @@ std::string Axis::line(const char* mnemonic, std::optional<int32_t> value) const
 }
 
 int32_t Axis::read_setting(const char* mnemonic) const {
-    // "1TY:80000": the value follows the row name's colon.
+    // "1TY:80000": the value follows the row name's colon, and a blank where the row's name
+    // has one ("1GB: -12").
     const std::string report = board_.command_raw(line(mnemonic));
     const std::size_t colon = report.rfind(':');
+    const std::size_t first = report.find_first_not_of(' ', colon + 1);
     int32_t value = 0;
     const char* end = report.data() + report.size();
-    if (colon == std::string::npos ||
-        std::from_chars(report.data() + colon + 1, end, value).ptr != end)
+    if (colon == std::string::npos || first == std::string::npos ||
+        std::from_chars(report.data() + first, end, value).ptr != end)
         throw std::runtime_error(line(mnemonic) + ": unexpected report \"" + report + "\"");
     return value;
 }

@@ -1,7 +1,6 @@
 #include "tx390/text_line.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace tx390 {
 namespace {
@@ -18,6 +17,9 @@ bool is_trimmed(char c) {
 bool is_letter(char c) {
     return c >= 'A' && c <= 'z';
 }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -30,12 +32,21 @@ SplitLine split_line(const std::string& whole) {
     const std::string line = text.substr(begin, std::min(end - begin, kLineScanned));
     SplitLine split;
     size_t i = 0;
-    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
-        split.axis = line[i++] - '0';
+    if (!line.empty() && is_digit(line[0])) split.axis = line[i++] - '0';
+    // At most 15 digits: an int64_t holds them all.
+    int64_t magnitude = 0;
+    bool negative = false;
     for (; i < line.size(); ++i) {
         const char c = line[i];
         if (is_letter(c)) split.mnemonic += c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (is_digit(c)) magnitude = magnitude * 10 + (c - '0');
+        if (c == '-') negative = true;
     }
+    const int64_t value = negative ? -magnitude : magnitude;
+    if (value < INT32_MIN || value > INT32_MAX)
+        split.value = std::nullopt;
+    else
+        split.value = static_cast<int32_t>(value);
     return split;
 }
 

@@ -3,6 +3,7 @@
 // acceleration 0, status word 257: motion complete and motor on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stop_token>
 #include <thread>
@@ -46,6 +47,19 @@ class ApiOnSimulatedBoard : public ::testing::TestWithParam<Case> {
         options.bus = Bus::simulated;
         options.scenario = scenario;
         return Board(GetParam().generation, options);
+    }
+    // A board made from a stage profile: "x" on axis 1 in mm at 2000 counts/mm, soft limits
+    // -5..145 mm, at most 40 mm/s and 400 mm/s^2.
+    Board stage_board() {
+        EXPECT_EQ(tx390sim_configure("mode=fast"), 0);
+        const std::string text = std::string("schema = 1\n[board]\ngeneration = \"") +
+                                 static_cast<char>(GetParam().generation) +
+                                 "\"\nbus = \"sim\"\n[[axis]]\nnumber = 1\nname = \"x\"\n"
+                                 "unit = \"mm\"\ncounts_per_unit = 2000\nmax_velocity = 40\n"
+                                 "max_acceleration = 400\nlimits = { min = -5.0, max = 145.0 }\n";
+        BoardOptions options;
+        options.scenario = "mode=fast";
+        return Board(parse_profile(text), options);
     }
     // A board whose axis 1 moves at a speed that reaches a target in a few hundred ms.
     Axis ready_axis(const Board& b, int number = 1) {
@@ -348,6 +362,112 @@ TEST_P(ApiOnSimulatedBoard, TheRecorderSamplesAtStrictlyIncreasingTimes) {
     EXPECT_NEAR(samples.back().axes[0].position, -10000, 1);
     EXPECT_NEAR(samples.back().axes[1].position, 20000, 1);
     EXPECT_THROW(Recorder(b, Recording{{5}, 5ms, recording.on_sample, {}}), std::invalid_argument);
+}
+
+TEST_P(ApiOnSimulatedBoard, AStageAxisMovesAndSetsInItsUnit) {
+    const Board b = stage_board();
+    ASSERT_NE(b.profile(), nullptr);
+    EXPECT_EQ(b.generation(), GetParam().generation);
+    EXPECT_TRUE(b.simulated()) << "the profile's bus";
+    const StageAxis x = b.axis("x");
+    EXPECT_EQ(x.number(), 1);
+    EXPECT_EQ(x.unit(), "mm");
+    x.set_velocity(20);       // 40000 counts/s
+    x.set_acceleration(250);  // 500000 counts/s^2: 200 steps of 2500
+    EXPECT_EQ(x.counts().velocity_setting(), 40000);
+    EXPECT_EQ(x.counts().acceleration_setting(), 200);
+    x.move_to(12.5);
+    EXPECT_EQ(x.counts().target(), 25000);
+    EXPECT_EQ(x.wait(Limits::after(5s)), WaitResult::done);
+    EXPECT_NEAR(x.position(), 12.5, 1.5 / 2000);  // within one count
+    x.move_by(-2.5, "mm");
+    EXPECT_EQ(x.counts().target(), 20000);
+    EXPECT_DOUBLE_EQ(x.target(), 10.0);
+    EXPECT_EQ(x.wait(Limits::after(5s)), WaitResult::done);
+    EXPECT_NEAR(x.position(), 10.0, 1.5 / 2000);
+}
+
+// Each refused value names its limit and leaves the chip's target and settings as they were.
+TEST_P(ApiOnSimulatedBoard, AStageAxisRefusesWhatItsLimitsForbidAndSendsNothing) {
+    const Board b = stage_board();
+    const StageAxis x = b.axis("x");
+    x.set_velocity(20);
+    x.set_acceleration(250);
+    x.move_to(140);
+    ASSERT_EQ(x.wait(Limits::after(5s)), WaitResult::done);
+    struct Refused {
+        const char* what;
+        void (*attempt)(const StageAxis&);
+        const char* limit;
+    };
+    const Refused refused[] = {
+        {"move_to above max", [](const StageAxis& a) { a.move_to(145.5); }, "limits.max"},
+        {"move_to below min", [](const StageAxis& a) { a.move_to(-5.01); }, "limits.min"},
+        {"move_by past max", [](const StageAxis& a) { a.move_by(5.5); }, "limits.max"},
+        {"move_to in deg", [](const StageAxis& a) { a.move_to(1, "deg"); }, "unit"},
+        {"velocity above max", [](const StageAxis& a) { a.set_velocity(40.5); }, "max_velocity"},
+        {"velocity 0", [](const StageAxis& a) { a.set_velocity(0); }, "0"},
+        {"velocity in deg", [](const StageAxis& a) { a.set_velocity(1, "deg"); }, "unit"},
+        {"acceleration above max", [](const StageAxis& a) { a.set_acceleration(401); },
+         "max_acceleration"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        try {
+            r.attempt(x);
+            ADD_FAILURE() << "not refused";
+        } catch (const LimitError& error) {
+            EXPECT_EQ(error.limit(), r.limit) << error.what();
+        }
+        EXPECT_EQ(x.counts().target(), 280000);
+        EXPECT_EQ(x.counts().velocity_setting(), 40000);
+        EXPECT_EQ(x.counts().acceleration_setting(), 200);
+    }
+    EXPECT_NO_THROW(x.move_by(5.0)) << "to the limit itself";
+    EXPECT_EQ(x.counts().target(), 290000);
+}
+
+TEST_P(ApiOnSimulatedBoard, AxesByNameNeedAProfileThatNamesThem) {
+    try {
+        (void)stage_board().axis("y");
+        ADD_FAILURE() << "no exception";
+    } catch (const LimitError& error) {
+        EXPECT_EQ(error.limit(), "name");
+    }
+    EXPECT_THROW((void)board().axis("x"), std::invalid_argument);
+    EXPECT_EQ(board().profile(), nullptr);
+}
+
+// Settings set on one board, saved, loaded into a fresh board and saved again give the same
+// file; the load shows the changes first and sends nothing more once they are made.
+TEST_P(ApiOnSimulatedBoard, SettingsSavedAndLoadedRoundTrip) {
+    const Board first = stage_board();
+    for (const char* line : {"1SV30000", "1SA160", "1DP250", "1DI30", "1DD700", "1DL2000",
+                             "1SB-12", "2SV500", "2DF7"})
+        first.command(line);
+    const SavedSettings saved = read_settings(first);
+    EXPECT_TRUE(saved.not_saved.empty()) << saved.not_saved.front();
+    const AxisProfile& x = saved.profile.axis("x");
+    EXPECT_EQ(x.velocity, 15.0);       // 30000 counts/s at 2000 counts/mm
+    EXPECT_EQ(x.acceleration, 200.0);  // 160 * 2500 counts/s^2
+    EXPECT_EQ(x.gains.p, 250);
+    EXPECT_EQ(x.registers.at("SB"), -12);
+    const std::string file = write_profile(saved.profile);
+
+    const Board fresh = stage_board();
+    const Profile loaded = parse_profile(file);
+    const std::vector<SettingChange> changes = settings_changes(fresh, loaded);
+    const auto velocity = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
+        return c.axis == "x (1)" && c.key == "velocity";
+    });
+    ASSERT_NE(velocity, changes.end());
+    EXPECT_EQ(velocity->old_value, "0");  // the power-up velocity
+    EXPECT_EQ(velocity->new_value, "30000");
+    EXPECT_EQ(velocity->line, "1SV30000");
+    EXPECT_EQ(fresh.axis(1).velocity_setting(), 0) << "showing the changes sent nothing";
+    load_settings(fresh, changes);
+    EXPECT_TRUE(settings_changes(fresh, loaded).empty());
+    EXPECT_EQ(write_profile(read_settings(fresh).profile), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ApiOnSimulatedBoard, ::testing::ValuesIn(kCases),

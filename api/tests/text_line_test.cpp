@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,25 +14,40 @@ namespace {
 
 TEST(SplitLine, AsTheFrontEndSplitsIt) {
     // The front end's own examples of the split (-1: no axis given), and its cut to 16
-    // characters after the blanks around the line are dropped.
+    // characters after the blanks around the line are dropped. The value: every digit after
+    // the axis digit, negated for a '-' anywhere; none when 32 bits cannot hold it.
     const struct {
         std::string line;
         int axis;
         const char* mnemonic;
+        std::optional<int32_t> value;
     } cases[] = {
-        {"1SV80000", 1, "SV"},  {"1sv80000", 1, "SV"},
-        {"MA100", -1, "MA"},    {"0MA100", 0, "MA"},
-        {"1 MA -500", 1, "MA"}, {"12MA100", 1, "MA"},
-        {"1M1A00", 1, "MA"},    {"-1MA100", -1, "MA"},
-        {"   2DH", 2, "DH"},    {"  1MR-2000  ", 1, "MR"},
-        {"1M_A", 1, "M_A"},     {"1" + std::string(20, ' ') + "WS", 1, ""},
-        {"\t1WS\r\n", 1, "WS"}, {std::string("1W\0S", 4), 1, "W"},
-        {"", -1, ""},
+        {"1SV80000", 1, "SV", 80000},
+        {"1sv80000", 1, "SV", 80000},
+        {"MA100", -1, "MA", 100},
+        {"0MA100", 0, "MA", 100},
+        {"1 MA -500", 1, "MA", -500},
+        {"12MA100", 1, "MA", 2100},
+        {"1M1A00", 1, "MA", 100},
+        {"-1MA100", -1, "MA", -1100},
+        {"   2DH", 2, "DH", 0},
+        {"  1MR-2000  ", 1, "MR", -2000},
+        {"1M_A", 1, "M_A", 0},
+        {"1" + std::string(20, ' ') + "WS", 1, "", 0},
+        {"\t1WS\r\n", 1, "WS", 0},
+        {std::string("1W\0S", 4), 1, "W", 0},
+        {"", -1, "", 0},
+        {"1MA5-00", 1, "MA", -500},
+        {"1MA-2147483648", 1, "MA", INT32_MIN},
+        {"1MA2147483647", 1, "MA", INT32_MAX},
+        {"1MA2147483648", 1, "MA", std::nullopt},
+        {"1MA999999999999", 1, "MA", std::nullopt},
     };
     for (const auto& c : cases) {
         const SplitLine split = split_line(c.line);
         EXPECT_EQ(split.axis, c.axis) << '[' << c.line << ']';
         EXPECT_EQ(split.mnemonic, c.mnemonic) << '[' << c.line << ']';
+        EXPECT_EQ(split.value, c.value) << '[' << c.line << ']';
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "session.h"
+#include "stage.h"
 #include "tx390/axdrv_ext.h"
 #include "tx390/errors.hpp"
 #include "tx390/strict_line.hpp"
@@ -96,26 +97,23 @@ tx390::VectorMove api_vector(char generation, const std::vector<int32_t>& n) {
 
 Outcome run_vector(const Board& board, bool absolute, const std::string& arguments,
                    const Warn& warn) {
-    Outcome out;
     const char generation = board.driver().letter();
     size_t count = 0;
     const OwnCommand& command = own_commands(generation, count)[absolute ? 0 : 1];
     std::vector<int32_t> n;
     size_t wanted = generation == 'c' ? 6 : generation == 'b' ? 5 : 3;
-    if (!split_numbers(arguments, n) || n.size() != wanted) {
-        out.failed = true;
-        out.why = std::string(command.name) + " takes " + command.arguments;
-        return out;
-    }
+    if (!split_numbers(arguments, n) || n.size() != wanted)
+        return failure(std::string(command.name) + " takes " + command.arguments);
+    const tx390::VectorMove move = api_vector(generation, n);
+    if (const std::string refused = limits_refusal(board, move, absolute); !refused.empty())
+        return failure("not sent: " + refused);
     warn_if_unable_to_move(board, vector_move(generation, n), warn);
     try {
-        const tx390::VectorMove move = api_vector(generation, n);
         absolute ? board.vector_to(move) : board.vector_by(move);
     } catch (const tx390::Error& error) {
-        out.failed = true;
-        out.why = tx390::describe_error_status(error.code().value());
+        return failure(tx390::describe_error_status(error.code().value()));
     }
-    return out;
+    return Outcome{};
 }
 
 // Says what the stop after a canceled wait did: "axis 1 stopped (1ST)".
@@ -133,6 +131,13 @@ std::string stop_after_wait(const tx390::Reply& reply) {
 const OwnCommand* own_commands(char generation, size_t& count) {
     count = 2;
     return generation == 'c' ? kVectorC : generation == 'b' ? kVectorB : kVectorA;
+}
+
+Outcome failure(std::string why) {
+    Outcome out;
+    out.failed = true;
+    out.why = std::move(why);
+    return out;
 }
 
 std::string error_status_text(int code) {
@@ -166,10 +171,14 @@ Outcome run_command(const Board& board, const std::string& line, const RunOption
     std::string rest = space == std::string::npos ? "" : line.substr(space);
     if (first == "vectora" || first == "vectorr")
         return run_vector(board, first == "vectora", rest, run.warn);
+    if (std::optional<Outcome> out = run_unit_command(board, first, rest, run.warn)) return *out;
 
     // A line the strictness refuses sends nothing, warnings included.
-    if (run.raw || tx390::why_not_as_typed(line).empty())
+    if (run.raw || tx390::why_not_as_typed(line).empty()) {
+        if (const std::string refused = limits_refusal(board, line); !refused.empty())
+            return failure("not sent: " + refused);
         warn_if_unable_to_move(board, {tx390::axes_moved_by(line), {}, {}}, run.warn);
+    }
     tx390::Limits limits;
     if (run.timeout_ms >= 0) limits.timeout = std::chrono::milliseconds(run.timeout_ms);
     const tx390::Reply reply = board.run(line, limits, run.raw);

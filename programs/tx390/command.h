@@ -19,6 +19,9 @@ struct Outcome {
     std::string why;  // what failed, for stderr: the error report, or the error status
 };
 
+// A failed outcome that says why.
+Outcome failure(std::string why);
+
 // How run_command runs a line, besides its text.
 struct RunOptions {
     // Send a text command as typed, even where the library would read it as another command or

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "output.h"
 #include "session.h"
+#include "stage.h"
 
 namespace tx390cli {
 
@@ -48,6 +49,7 @@ int run_info(const Board& board, const std::string& base) {
         std::printf("axis %d: position %ld, position error %d, status %d (0x%04X)\n", axis,
                     static_cast<long>(position), error16, word, word);
     }
+    print_stage_axes(board);
     return unless_output_failed(kExitOk);
 }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "session.h"
 #include "tx390/axdrv_version.h"
 #include "tx390/board.hpp"
+#include "tx390/profile.hpp"
 
 namespace {
 
@@ -29,7 +31,8 @@ const char kFooter[] =
     "or acceleration reads 0 (TY, TL) never ends: it is sent, with a warning on stderr.\n\n"
     "The library is axdrv_<generation>, looked for in the lib directory beside the program's "
     "bin directory and then by the system's loader. --bus, --sim and --trace set TX390_BUS, "
-    "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are.\n\n"
+    "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are, "
+    "except that --profile sets TX390_BUS to its board's bus unless --bus is given.\n\n"
     "Nothing moves an axis unless a command you give moves it (a canceled wait's ST only "
     "stops): info only reads, and the board "
     "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
@@ -52,9 +55,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     Options options;
-    std::string generation = "c", bus, sim, trace;
+    std::string generation = "c", bus, sim, trace, profile_file;
     long base = -1;
-    app.add_option("-g,--generation", generation,
+    CLI::Option* generation_option = app.add_option("-g,--generation", generation,
                    "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
         ->check(CLI::IsMember({"c", "b", "a"}))
         ->type_name("G")
@@ -89,6 +92,16 @@ int main(int argc, char** argv) {
                    "anything else; the library counted the axes at 528 when it loaded")
         ->check(CLI::Range(0L, 65535L))
         ->type_name("PORT");
+
+    app.add_option("--profile", profile_file,
+                   "Stage profile (TOML, schema 1; see examples/stage.toml): the board comes from "
+                   "its [board] (generation, bus, base), except what -g, --bus and --base give, "
+                   "which win; info shows its axes (name, unit, position in the unit and in "
+                   "counts, soft limits); cmd and shell take moves in units (move, moveby, "
+                   "velocity, acceleration: see shell's help) and refuse, sending nothing, a "
+                   "text-language move (MA, MR, GH, VectorA, VectorR) to a target outside the "
+                   "soft limits and an SV above max_velocity")
+        ->type_name("FILE");
 
     CLI::App* info = app.add_subcommand(
         "info",
@@ -159,6 +172,32 @@ int main(int argc, char** argv) {
     record->add_option("-o,--output", options.output, "CSV file (default: standard output)")
         ->type_name("FILE");
 
+    CLI::App* settings = app.add_subcommand(
+        "settings", "The chip settings of the axes as a stage profile: save and load.");
+    settings->require_subcommand(1);
+    CLI::App* save = settings->add_subcommand(
+        "save",
+        "Read every chip setting the chip can read back (velocity TY, acceleration TL, gains GP "
+        "GI GD, registers GF GL GPE GIM GMA GOM GB) into a stage profile. With --profile its "
+        "axes, names, units, limits and the settings the chip cannot read back are kept; "
+        "without, every driven axis in counts (axis1, ...). A setting the profile cannot hold "
+        "(a velocity of 0) is left out, said on stderr. Reads only.");
+    save->add_option("-o,--output", options.output, "Profile file (default: standard output)")
+        ->type_name("FILE");
+    CLI::App* load = settings->add_subcommand(
+        "load",
+        "Load FILE's chip settings: first one line per setting that would change (axis, "
+        "setting, old -> new, the command), and each the chip cannot read back (amplifier, "
+        "limit_switches, registers.RTI: sent whenever the file gives them, never shown as "
+        "unchanged nor verified); then send them. FILE is the profile the board comes from "
+        "unless --profile is given. The InitStage preset is not loaded.");
+    // A path from the root ("/home/...") is a file here, not a Windows-style option.
+    load->allow_windows_style_options(false);
+    load->add_option("FILE", options.settings_file, "Stage profile with the settings")
+        ->required()
+        ->type_name("FILE");
+    load->add_flag("-n,--dry-run", options.dry_run, "Show what would change; send nothing");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -170,7 +209,17 @@ int main(int argc, char** argv) {
         return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
-    options.generation = generation[0];
+    if (*load && profile_file.empty()) profile_file = options.settings_file;
+    std::optional<tx390::Profile> profile;
+    if (!profile_file.empty()) {
+        try {
+            profile = tx390::load_profile(profile_file);
+        } catch (const tx390::ProfileError& e) {
+            std::fprintf(stderr, "tx390: %s\n", e.what());
+            return kExitUsage;
+        }
+        if (generation_option->count() > 0) profile->board.generation = generation[0];
+    }
     tx390::BoardOptions board_options;
     if (!bus.empty())
         board_options.bus = bus == "sim"    ? tx390::Bus::simulated
@@ -181,13 +230,18 @@ int main(int argc, char** argv) {
     if (base >= 0) board_options.base = static_cast<int>(base);
 
     try {
-        const tx390::Board board(*tx390::generation_of(options.generation), board_options);
+        const tx390::Board board =
+            profile ? tx390::Board(*profile, board_options)
+                    : tx390::Board(*tx390::generation_of(generation[0]), board_options);
+        options.generation = board.driver().letter();
         const std::string base_text = std::to_string(board.base());
         interrupt::install(board.driver());
         if (*info) return run_info(board, base_text);
         if (!board.answers()) return no_board(board, base_text);
         if (*cmd) return run_cmd(board, options);
         if (*shell) return run_shell(board, options);
+        if (*save) return run_settings_save(board, options);
+        if (*load) return run_settings_load(board, options);
         return run_record(board, options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tx390: %s\n", e.what());

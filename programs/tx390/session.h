@@ -34,6 +34,9 @@ struct Options {
     std::string output;
     // cmd
     std::vector<std::string> texts;
+    // settings load
+    std::string settings_file;
+    bool dry_run = false;
 };
 
 // How cmd, shell and record run a command line: the --timeout, and warnings told on stderr as
@@ -47,5 +50,7 @@ int run_info(const Board& board, const std::string& base);
 int run_cmd(const Board& board, const Options& options);
 int run_shell(const Board& board, const Options& options);
 int run_record(const Board& board, const Options& options);
+int run_settings_save(const Board& board, const Options& options);
+int run_settings_load(const Board& board, const Options& options);
 
 }  // namespace tx390cli

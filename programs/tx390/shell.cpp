@@ -8,6 +8,7 @@
 #include "line_reader.h"
 #include "output.h"
 #include "session.h"
+#include "stage.h"
 #include "tx390/strict_line.hpp"
 #include "terminal.h"
 #include "tx390/axdrv_ext.h"
@@ -86,7 +87,12 @@ void print_help(const Board& board, const std::string& topic) {
     std::printf("tx390's own commands:\n");
     for (size_t i = 0; i < count; ++i)
         std::printf("  %s %s\n      %s\n", own[i].name, own[i].arguments, own[i].meaning);
+    const OwnCommand* units = unit_commands(count);
+    std::printf("With a stage profile (--profile), in the axis's unit:\n");
+    for (size_t i = 0; i < count; ++i)
+        std::printf("  %s %s\n      %s\n", units[i].name, units[i].arguments, units[i].meaning);
     std::printf(
+        "Moves (MA, MR, GH, VectorA, VectorR) and SV are checked against the profile's limits.\n"
         "  help [MNEMONIC]  this list, or one command in full\n"
         "  quit, exit       end the shell (so does the end of input)\n"
         "Ctrl-C cancels a running wait (and stops the axes it waited on) or edge search; a\n"
@@ -103,6 +109,10 @@ std::vector<std::string> completion_words(const Board& board) {
     size_t count = 0;
     const OwnCommand* own = own_commands(board.driver().letter(), count);
     for (size_t i = 0; i < count; ++i) words.emplace_back(own[i].name);
+    if (board.profile() != nullptr) {
+        const OwnCommand* units = unit_commands(count);
+        for (size_t i = 0; i < count; ++i) words.emplace_back(units[i].name);
+    }
     for (const char* word : {"help", "quit", "exit"}) words.emplace_back(word);
     return words;
 }

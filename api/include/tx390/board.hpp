@@ -108,6 +108,8 @@ struct VectorMove {
 };
 
 class Axis;
+class StageAxis;
+struct Profile;
 
 /** A board on one generation of the library. Owns its Driver (shared); copies are cheap and
  * share it. Constructing one moves nothing; nothing in this class moves an axis unless a
@@ -121,6 +123,12 @@ class Board {
     /** A board on a driver already at hand (the linked one, tx390/linked_driver.hpp).
      * @param driver the driver. @param base the base port for Set_BaseAddress; unset: 528. */
     explicit Board(std::shared_ptr<Driver> driver, std::optional<int> base = std::nullopt);
+    /** A board as a stage profile names it (its [board]: generation, bus, base), whose axes
+     * the profile names move in their units (axis(std::string_view), tx390/stage_axis.hpp).
+     * What the options set wins over the profile's board; TX390_BUS does not.
+     * @param profile the profile. @param options how, beyond the profile.
+     * @throw std::runtime_error when the library cannot be loaded. */
+    explicit Board(const Profile& profile, const BoardOptions& options = {});
 
     /** @return the driver. */
     const Driver& driver() const noexcept { return *driver_; }
@@ -153,6 +161,13 @@ class Board {
      * @throw std::out_of_range for another number (the library refuses an axis it does not
      *        drive with code 51 at the first call). */
     Axis axis(int number) const;
+    /** An axis of the board's profile by its name, in its unit (tx390/stage_axis.hpp).
+     * @param name the axis's name in the profile. @return the axis.
+     * @throw LimitError (limit "name") for a name the profile does not give;
+     *        std::invalid_argument for a board made without a profile. */
+    StageAxis axis(std::string_view name) const;
+    /** @return the profile the board was made from; nullptr: none, everything in counts. */
+    const Profile* profile() const noexcept { return profile_.get(); }
 
     /** Runs one text command line: refused, sending nothing, when the library's loose reading
      * would take it for another command or value than typed (why_not_as_typed()), unless raw;
@@ -219,6 +234,7 @@ class Board {
     int base_ = 528;
     bool simulated_ = false;
     std::optional<int> load_error_;
+    std::shared_ptr<const Profile> profile_;
 };
 
 /** One axis of a board, in counts. Cheap to copy; it holds its board. Every query and command
@@ -250,6 +266,10 @@ class Axis {
     int32_t velocity_setting() const;
     /** @return the acceleration setting, SA units of 2500 counts/s² (TL). */
     int32_t acceleration_setting() const;
+    /** A setting through its read-back text command ("GP" for the gain DP sets).
+     * @param mnemonic the command. @return the value its report gives ("1GP:250": 250).
+     * @throw std::runtime_error for a report without a value; CommandFailed, Error. */
+    int32_t read_setting(const char* mnemonic) const;
 
     /** Sets the velocity of the moves, counts/s (SV). @param counts_per_second the velocity. */
     void set_velocity(int32_t counts_per_second) const;
@@ -283,7 +303,6 @@ class Axis {
 
   private:
     std::string line(const char* mnemonic, std::optional<int32_t> value = std::nullopt) const;
-    int32_t read_setting(const char* mnemonic) const;
 
     Board board_;
     int number_;

@@ -82,8 +82,8 @@ public:
      *                 "max_velocity", "unit", ...) */
     LimitError(const std::string& message, std::string limit);
     /** @return the limit that refused the value, as the profile's key ("limits.min",
-     * "limits.max", "max_velocity", "max_acceleration", "unit"), or "counts" for a value that no
-     * 32-bit count holds. */
+     * "limits.max", "max_velocity", "max_acceleration", "unit"), "0" for a velocity or acceleration that is not above 0, or
+     * "counts" for a value that no 32-bit count holds. */
     const std::string& limit() const noexcept { return limit_; }
 
 private:
@@ -167,7 +167,8 @@ struct AxisProfile {
     double to_units(int64_t counts) const;
     /** A velocity in unit/s as counts/s (SV, set_vel), rounded.
      * @param velocity the velocity, unit/s. @return counts/s.
-     * @throws LimitError (max_velocity) when it is not above 0 or above the maximum. */
+     * @throws LimitError (max_velocity) when it is above the maximum, ("0") when it is not
+     *         above 0. */
     int32_t velocity_to_counts(double velocity) const;
     /** An acceleration in unit/s^2 as the chip's acceleration value (SA, set_acc: units of
      * 2500 counts/s^2), rounded.

@@ -1,12 +1,14 @@
 // How translate splits a text command line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 /** @file
  * How translate splits a text command line, for what is done around a command: which axes it
- * sets moving, which axes a canceled wait leaves moving. */
+ * sets moving and with which value, which axes a canceled wait leaves moving. */
 
 namespace tx390 {
 
@@ -14,6 +16,10 @@ namespace tx390 {
 struct SplitLine {
     int axis = -1;         ///< the leading axis digit, -1 when none leads
     std::string mnemonic;  ///< the letters, folded to upper case
+    /** The value: the digits after the axis digit as one number, negated for a '-' anywhere
+     * (0 without digits); std::nullopt when no 32-bit number holds it (the library refuses
+     * such a line). */
+    std::optional<int32_t> value = 0;
 };
 
 /** Splits a line as translate does: blanks and control characters around it dropped, its first

@@ -11,6 +11,11 @@
  *   not have and a std::nullopt where it would be asked for, never a null call.
  * - Board and Axis (tx390/board.hpp): the board, its text commands with the tools' strictness
  *   (tx390/strict_line.hpp), and its axes in counts.
+ * - StageAxis (tx390/stage_axis.hpp): with a stage profile (tx390/profile.hpp,
+ *   Board(const Profile&, const BoardOptions&)), an axis by name in the profile's unit, every
+ *   target, velocity and acceleration checked against its limits before anything is sent.
+ * - Settings backup (tx390/settings.hpp): the chip settings read into a profile, and a
+ *   profile's settings shown as changes and loaded.
  * - Errors (tx390/errors.hpp): Errc and error_category() for the ErrorStatus codes; Error
  *   (std::system_error) for a code a call left, CommandFailed for a text command's failure
  *   report, LineRefused for a line not read as typed.
@@ -43,5 +48,7 @@
 #include "tx390/driver.hpp"
 #include "tx390/errors.hpp"
 #include "tx390/recorder.hpp"
+#include "tx390/settings.hpp"
+#include "tx390/stage_axis.hpp"
 #include "tx390/strict_line.hpp"
 #include "tx390/text_line.hpp"
