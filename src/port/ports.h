@@ -64,10 +64,13 @@ inline bool wait_ready() {
     }
     return false;
 }
-// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way.
-inline void expect_ready() {
-    if (!wait_ready()) [[unlikely]]
-        set_error(10);
+// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way (the
+// answer tells a read whether its reply is to be trusted).
+inline bool expect_ready() {
+    if (wait_ready()) [[likely]]
+        return true;
+    set_error(10);
+    return false;
 }
 
 inline uint8_t board_status() {

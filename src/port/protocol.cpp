@@ -21,11 +21,11 @@ void missed(uint8_t code) {
     state().ChipMissed = true;
 }
 
-// The ready poll inside a transfer: a failure leaves code 10 and the transfer goes on.
+// The ready poll inside a transfer, marked as an exchange the chip did not take when it fails.
 bool ready_in_transfer() {
-    if (wait_ready()) [[likely]]
+    if (expect_ready()) [[likely]]
         return true;
-    missed(kLostInTransfer);
+    state().ChipMissed = true;
     return false;
 }
 
@@ -68,20 +68,14 @@ int32_t failed_read(uint8_t code) {
 int32_t read_reply(ReplyShape shape) {
     bool answered = ready_in_transfer();
     const uint16_t first = read_word();
-    switch (shape) {
-        case ReplyShape::Long: {
-            answered = ready_in_transfer() && answered;
-            const uint16_t second = read_word();
-            if (!answered) return failed_read(kLostInTransfer);
-            return static_cast<int32_t>(uint32_t(first) << 16 | second);
-        }
-        case ReplyShape::SignedWord:
-            if (!answered) return failed_read(kLostInTransfer);
-            return static_cast<int16_t>(first);
-        default:
-            if (!answered) return failed_read(kLostInTransfer);
-            return first;
+    int32_t value = first;
+    if (shape == ReplyShape::Long) {
+        answered = ready_in_transfer() && answered;
+        value = static_cast<int32_t>(uint32_t(first) << 16 | read_word());
+    } else if (shape == ReplyShape::SignedWord) {
+        value = static_cast<int16_t>(first);
     }
+    return answered ? value : failed_read(kLostInTransfer);
 }
 
 }  // namespace
