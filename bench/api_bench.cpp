@@ -52,6 +52,15 @@ void BM_C_Translate(benchmark::State& state) {
         benchmark::DoNotOptimize(report);
     }
 }
+// translate as a C program that checks its commands calls it, and as command_raw does.
+void BM_C_TranslateChecked(benchmark::State& state) {
+    board();
+    char report[256];
+    for (auto _ : state) {
+        translate("1SV80000", report);
+        benchmark::DoNotOptimize(get_ErrorStatus());
+    }
+}
 void BM_Cpp_CommandRaw(benchmark::State& state) {
     const tx390::Board& b = board();
     for (auto _ : state) benchmark::DoNotOptimize(b.command_raw("1SV80000"));
@@ -62,6 +71,7 @@ BENCHMARK(BM_Cpp_Position);
 BENCHMARK(BM_C_MoveA);
 BENCHMARK(BM_Cpp_MoveTo);
 BENCHMARK(BM_C_Translate);
+BENCHMARK(BM_C_TranslateChecked);
 BENCHMARK(BM_Cpp_CommandRaw);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Instructions of a call through the C++ API against the C export it wraps, counted by
 // callgrind (scripts/api_cost.sh): each loop below makes N calls of one kind, on the simulated
 // board in fast mode with axis 1 at 20000 (not the failure value 0), through the linked axdrv_c.
-//   api_cost_probe <c_get_pos|cpp_position|c_move_a|cpp_move_to|c_translate|cpp_command> N
+//   api_cost_probe <c_get_pos|cpp_position|c_move_a|cpp_move_to|c_translate|c_translate_checked|cpp_command> N
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +35,14 @@ __attribute__((noinline)) void c_translate(long n) {
     char report[256];
     for (long i = 0; i < n; ++i) translate("1SV80000", report);
 }
+// What a C program that checks its commands does, and command_raw does: translate and the code.
+__attribute__((noinline)) void c_translate_checked(long n) {
+    char report[256];
+    for (long i = 0; i < n; ++i) {
+        translate("1SV80000", report);
+        if (get_ErrorStatus() != 0) std::abort();
+    }
+}
 __attribute__((noinline)) void cpp_command(const tx390::Board* board, long n) {
     for (long i = 0; i < n; ++i) board->command_raw("1SV80000");
 }
@@ -63,6 +71,8 @@ int main(int argc, char** argv) {
         cpp_move_to(&axis, n);
     else if (kind == "c_translate")
         c_translate(n);
+    else if (kind == "c_translate_checked")
+        c_translate_checked(n);
     else if (kind == "cpp_command")
         cpp_command(&board, n);
     else

@@ -10,7 +10,7 @@ demo_packages="cmake g++ make pkg-config"
 test_packages="$demo_packages clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
 wine64 doxygen graphviz help2man libcli11-dev libtomlplusplus-dev libedit-dev mypy python3-matplotlib python3-venv
-python3-setuptools python3-pip dpkg-dev fakeroot file"
+python3-setuptools python3-pip dpkg-dev fakeroot file valgrind"
 case "${1:-test}" in
     demo) packages=$demo_packages ;;
     test) packages=$test_packages ;;

@@ -76,29 +76,40 @@ std::uint64_t length_bit(std::size_t length) {
     return std::uint64_t{1} << std::min<std::size_t>(length, 63);
 }
 
-const FailureReports& failure_reports() {
-    static const FailureReports failures = [] {
-        FailureReports f;
-        for (std::size_t i = 0; axdrv_failure_report(i) != nullptr; ++i) {
-            f.reports.emplace_back(axdrv_failure_report(i));
-            f.lengths |= length_bit(f.reports.back().size());
-        }
-        return f;
-    }();
-    return failures;
+FailureReports make_failure_reports() {
+    FailureReports f;
+    for (std::size_t i = 0; axdrv_failure_report(i) != nullptr; ++i) {
+        f.reports.emplace_back(axdrv_failure_report(i));
+        f.lengths |= length_bit(f.reports.back().size());
+    }
+    return f;
 }
 
-bool is_failure_report(std::string_view report) {
+// Made as the library loads, so that the test on every report needs no guard.
+const FailureReports kFailureReports = make_failure_reports();
+
+bool is_listed_failure(std::string_view report) {
+    return std::find(kFailureReports.reports.begin(), kFailureReports.reports.end(), report) !=
+           kFailureReports.reports.end();
+}
+
+// Inline: it follows every text command, and most reports are told by their length alone.
+inline bool is_failure_report(std::string_view report) {
     if (report.starts_with("ERROR")) return true;
-    const FailureReports& failures = failure_reports();
-    if ((failures.lengths & length_bit(report.size())) == 0) return false;
-    return std::find(failures.reports.begin(), failures.reports.end(), report) !=
-           failures.reports.end();
+    if ((kFailureReports.lengths & length_bit(report.size())) == 0) return false;
+    return is_listed_failure(report);
 }
 
 void clear_code(const Driver& driver) {
     char report[kReportSize];
     driver.exports().execute(kNeverInstalled, CommandEntry{0, 0, {}}, 0, report);
+}
+
+// A line given as a pointer, which must be one.
+const char* terminated(const char* line) {
+    if (line == nullptr)
+        throw std::invalid_argument("tx390::Board: a command line that is a null pointer");
+    return line;
 }
 
 bool has_limits(const Limits& limits) {
@@ -111,7 +122,7 @@ struct Sent {
     int error_status;
 };
 
-void send(const Driver& driver, const char* line, Sent& sent) {
+[[gnu::always_inline]] inline void send(const Driver& driver, const char* line, Sent& sent) {
     // translate always writes a terminated report; the end is kept for safety.
     sent.report[0] = '\0';
     driver.exports().translate(line, sent.report);
@@ -247,25 +258,65 @@ std::string Board::checked(Reply&& reply) const {
     return std::move(reply.report);
 }
 
-std::string Board::run_checked(std::string_view line, const Limits& limits, bool raw) const {
-    if (has_limits(limits) || (!raw && !why_not_as_typed(line).empty()))
-        return checked(run(line, limits, raw));
-    // Most lines succeed: the report is all they give, and a Reply would cost a third of what
-    // the line itself does. A failure is settled as run() settles it.
-    std::string text(line);
-    Sent sent;
-    send(*driver_, text.c_str(), sent);
-    const std::string_view report(sent.report);
-    if (sent.error_status == 0 && !is_failure_report(report)) return std::string(report);
-    return checked(settled(*this, reply_of(std::move(text), sent), WaitResult::done));
+// Inlined into each of its callers, with what is rare out of line: the frame and the calls around
+// a text command are a part of its cost.
+[[gnu::always_inline]] inline std::string Board::run_checked(const char* line, const Limits& limits,
+                                                             bool raw) const {
+    if (has_limits(limits) || (!raw && !why_not_as_typed(line).empty())) [[unlikely]]
+        return run_and_check(line, limits, raw);
+    return send_checked(line);
 }
 
+// Most lines succeed: the report is all they give, and a Reply would cost a third of what the
+// line itself does. One string, built where the caller wants it.
+[[gnu::always_inline]] inline std::string Board::send_checked(const char* line) const {
+    Sent sent;
+    send(*driver_, line, sent);
+    std::string report(sent.report);
+    if (sent.error_status != 0 || is_failure_report(report)) [[unlikely]]
+        throw_failure(line, std::move(report), sent.error_status);
+    return report;
+}
+
+[[gnu::noinline]] std::string Board::run_and_check(const char* line, const Limits& limits,
+                                                   bool raw) const {
+    return checked(run(line, limits, raw));
+}
+
+// A failure is settled as run() settles it.
+[[gnu::noinline, gnu::cold]] void Board::throw_failure(const char* line, std::string report,
+                                                       int error_status) const {
+    Reply reply;
+    reply.line = line;
+    reply.report = std::move(report);
+    reply.error_status = error_status;
+    checked(settled(*this, std::move(reply), WaitResult::done));
+    throw std::logic_error("tx390::Board: a failed command was taken for a success");
+}
+
+// A view need not end in a NUL, which translate needs: those lines are copied.
 std::string Board::command(std::string_view line, const Limits& limits) const {
-    return run_checked(line, limits, false);
+    return run_checked(std::string(line).c_str(), limits, false);
+}
+
+std::string Board::command(const char* line, const Limits& limits) const {
+    return run_checked(terminated(line), limits, false);
+}
+
+std::string Board::command(const std::string& line, const Limits& limits) const {
+    return run_checked(line.c_str(), limits, false);
 }
 
 std::string Board::command_raw(std::string_view line, const Limits& limits) const {
-    return run_checked(line, limits, true);
+    return run_checked(std::string(line).c_str(), limits, true);
+}
+
+std::string Board::command_raw(const char* line, const Limits& limits) const {
+    return run_checked(terminated(line), limits, true);
+}
+
+std::string Board::command_raw(const std::string& line, const Limits& limits) const {
+    return run_checked(line.c_str(), limits, true);
 }
 
 void Board::vector(const VectorMove& m, bool absolute) const {

@@ -240,6 +240,25 @@ TEST_P(ApiOnSimulatedBoard, CommandsWithTheToolsStrictnessAndRaw) {
     EXPECT_EQ(b.command("1TT"), "1TT:15");
 }
 
+TEST_P(ApiOnSimulatedBoard, ALineIsItsCharactersInEveryFormItIsGivenIn) {
+    const Board b = board();
+    // A view ends where it says, not at the next NUL: "1MA1000" of "1MA10009".
+    const char text[] = "1MA10009";
+    b.command(std::string_view(text, 7));
+    EXPECT_EQ(b.command("1TT"), "1TT:1000");
+    b.command_raw(std::string_view(text, 6));
+    EXPECT_EQ(b.command(std::string("1TT")), "1TT:100");
+    const std::string line = "1MA2000";
+    b.command_raw(line);
+    EXPECT_EQ(b.command_raw(std::string_view("1TT")), "1TT:2000");
+    b.command(line.c_str() + 1);  // "MA2000": axis 0, every axis
+    const std::string axis_2 = b.command("2TT");
+    EXPECT_TRUE(axis_2.ends_with("2TT:2000")) << axis_2;
+    const char* none = nullptr;
+    EXPECT_THROW(b.command(none), std::invalid_argument);
+    EXPECT_THROW(b.command_raw(none), std::invalid_argument);
+}
+
 TEST_P(ApiOnSimulatedBoard, FailureReportsAreTheirOwnException) {
     const Board b = board();
     const int not_found = GetParam().keeps_error_status ? 101 : 0;

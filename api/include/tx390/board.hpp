@@ -52,6 +52,9 @@ struct Limits {
     static Limits until(std::stop_token stop) { return {std::nullopt, std::move(stop)}; }
 };
 
+/** No limits: the default of the calls that take them, made once instead of at every call. */
+inline const Limits no_limits{};
+
 /** What ended a wait or an edge search. */
 enum class WaitResult {
     done,            ///< its condition held: the axis came to rest, the edge was found
@@ -178,7 +181,7 @@ class Board {
      * Throws nothing for a failed command: the reply says.
      * @param line the line. @param limits the limits. @param raw send as typed.
      * @return the reply. */
-    Reply run(std::string_view line, const Limits& limits = {}, bool raw = false) const;
+    Reply run(std::string_view line, const Limits& limits = no_limits, bool raw = false) const;
     /** One line through translate and nothing around it. @param line the line.
      * @return the reply (report and code). */
     Reply translate(std::string_view line) const;
@@ -187,11 +190,25 @@ class Board {
      * @return the report ("1TP:0"); "Wait canceled" when the limits ended a wait.
      * @throw LineRefused when the line is not read as typed; CommandFailed for a failure
      *        report (a timeout among them: "Wait canceled"); Error for a code without one. */
-    std::string command(std::string_view line, const Limits& limits = {}) const;
+    std::string command(std::string_view line, const Limits& limits = no_limits) const;
+    /** command() of a terminated line, which needs no copy (a view is copied to end in a
+     * NUL). @param line the line. @param limits the limits. @return the report.
+     * @throw std::invalid_argument for a null pointer; as command(). */
+    std::string command(const char* line, const Limits& limits = no_limits) const;
+    /** command() of a string, which needs no copy. @param line the line.
+     * @param limits the limits. @return the report. @throw as command(). */
+    std::string command(const std::string& line, const Limits& limits = no_limits) const;
     /** command() without the strictness: the line goes to the library as typed.
      * @param line the line. @param limits the limits. @return the report.
      * @throw CommandFailed, Error as command(). */
-    std::string command_raw(std::string_view line, const Limits& limits = {}) const;
+    std::string command_raw(std::string_view line, const Limits& limits = no_limits) const;
+    /** command_raw() of a terminated line, which needs no copy. @param line the line.
+     * @param limits the limits. @return the report.
+     * @throw std::invalid_argument for a null pointer; as command(). */
+    std::string command_raw(const char* line, const Limits& limits = no_limits) const;
+    /** command_raw() of a string, which needs no copy. @param line the line.
+     * @param limits the limits. @return the report. @throw as command(). */
+    std::string command_raw(const std::string& line, const Limits& limits = no_limits) const;
 
     /** A straight-line move of two axes to targets (VectorA, VectorA_12).
      * @param move the move. @throw std::invalid_argument when the generation cannot make it
@@ -227,7 +244,10 @@ class Board {
     [[noreturn]] void fail(int code, const std::string& call) const;
     [[noreturn]] void fail(int code, const char* call, int axis) const;
     std::string checked(Reply&& reply) const;
-    std::string run_checked(std::string_view line, const Limits& limits, bool raw) const;
+    std::string run_checked(const char* line, const Limits& limits, bool raw) const;
+    std::string send_checked(const char* line) const;
+    std::string run_and_check(const char* line, const Limits& limits, bool raw) const;
+    [[noreturn]] void throw_failure(const char* line, std::string report, int error_status) const;
     friend class Axis;
 
     std::shared_ptr<Driver> driver_;
@@ -290,7 +310,7 @@ class Axis {
      * wait, no other thread's.
      * @param limits the limits. @return what ended it.
      * @throw Error when a poll left a code (the axis is then stopped as well). */
-    [[nodiscard]] WaitResult wait(const Limits& limits = {}) const;
+    [[nodiscard]] WaitResult wait(const Limits& limits = no_limits) const;
     /** Searches the reference edge (FEP toward positive, FEN toward negative) and returns once
      * it is found, the axis then on its way back to where it saw the edge (wait() for it).
      * axdrv_a's search makes no limit test: there only the limits end a search that met a
@@ -299,7 +319,7 @@ class Axis {
      * @param positive the direction. @param limits the limits.
      * @return done, or what ended it.
      * @throw CommandFailed when a limit switch came first ("No Ref found but Limit hit"). */
-    [[nodiscard]] WaitResult find_edge(bool positive, const Limits& limits = {}) const;
+    [[nodiscard]] WaitResult find_edge(bool positive, const Limits& limits = no_limits) const;
 
   private:
     std::string line(const char* mnemonic, std::optional<int32_t> value = std::nullopt) const;

@@ -23,7 +23,8 @@ namespace tx390 {
 class StageAxis {
   public:
     /** @param axis the board's axis. @param profile its profile (its number is axis's). */
-    StageAxis(Axis axis, AxisProfile profile) : axis_(std::move(axis)), profile_(std::move(profile)) {}
+    StageAxis(Axis axis, AxisProfile profile)
+        : axis_(std::move(axis)), profile_(std::move(profile)) {}
 
     /** @return the board's axis number. */
     int number() const noexcept { return axis_.number(); }
@@ -62,7 +63,9 @@ class StageAxis {
     double target() const;
     /** Waits until the axis is at rest (Axis::wait()). @param limits the limits.
      * @return what ended it. */
-    [[nodiscard]] WaitResult wait(const Limits& limits = {}) const { return axis_.wait(limits); }
+    [[nodiscard]] WaitResult wait(const Limits& limits = no_limits) const {
+        return axis_.wait(limits);
+    }
     /** Stops smoothly where the axis is (Axis::stop()). */
     void stop() const { axis_.stop(); }
 
