@@ -10,6 +10,7 @@
 #include <windows.h>
 #endif
 
+#include "environment.h"
 #include "tx390/axdrv_ext.h"
 #include "tx390/strict_line.hpp"
 #include "tx390/text_line.hpp"
@@ -28,26 +29,6 @@ constexpr int32_t kNeverInstalled = 254;
 // Reports of a wait and of an edge search that the cancel request ended.
 constexpr std::string_view kWaitCanceled = "Wait canceled";
 constexpr std::string_view kSearchCanceled = "Find Edge canceled";
-
-void set_environment(const char* name, const std::string& value) {
-#ifdef _WIN32
-    // The process environment, which the driver and the simulated board read.
-    SetEnvironmentVariableA(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-}
-
-std::string environment(const char* name) {
-#ifdef _WIN32
-    char value[64] = {};
-    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
-    return n > 0 && n < sizeof value ? std::string(value, n) : "";
-#else
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-#endif
-}
 
 const char* bus_name(Bus bus) {
     return bus == Bus::simulated ? "sim" : bus == Bus::absent ? "none" : "hw";

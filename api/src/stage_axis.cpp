@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "environment.h"
+
 namespace tx390 {
 namespace {
 
@@ -9,16 +11,21 @@ constexpr uint16_t kLoadBase = 528;
 
 Bus bus_of(BoardProfile::Bus bus) {
     switch (bus) {
-        case BoardProfile::Bus::sim: return Bus::simulated;
-        case BoardProfile::Bus::none: return Bus::absent;
-        case BoardProfile::Bus::hw: break;
+        case BoardProfile::Bus::sim:
+            return Bus::simulated;
+        case BoardProfile::Bus::none:
+            return Bus::absent;
+        case BoardProfile::Bus::hw:
+            break;
     }
     return Bus::hardware;
 }
 
-// The profile's board where the options leave it open: options given by the program win.
+// The profile's board where the options leave it open: options given by the program win, and
+// for the bus TX390_BUS too, so that a session set to the simulated board stays on it whatever
+// bus a stage's file names.
 BoardOptions with_profile_board(const Profile& profile, BoardOptions options) {
-    if (!options.bus) options.bus = bus_of(profile.board.bus);
+    if (!options.bus && environment("TX390_BUS").empty()) options.bus = bus_of(profile.board.bus);
     // The library sets 528 itself when it loads; another base needs Set_BaseAddress.
     if (!options.base && profile.board.base != kLoadBase) options.base = profile.board.base;
     return options;

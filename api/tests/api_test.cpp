@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -35,6 +36,15 @@ const Case kCases[] = {
     {Generation::a, false, "ERROR(translate): Command not found: 1XY"},
 };
 
+// TX390_BUS, as a user's session sets it.
+void set_bus_variable(const char* bus) {
+#ifdef _WIN32
+    ASSERT_EQ(_putenv_s("TX390_BUS", bus), 0);
+#else
+    ASSERT_EQ(setenv("TX390_BUS", bus, 1), 0);
+#endif
+}
+
 class ApiOnSimulatedBoard : public ::testing::TestWithParam<Case> {
   protected:
     // A board at power-up, with extra scenario keys. The simulated board is the process's own
@@ -50,13 +60,16 @@ class ApiOnSimulatedBoard : public ::testing::TestWithParam<Case> {
     }
     // A board made from a stage profile: "x" on axis 1 in mm at 2000 counts/mm, soft limits
     // -5..145 mm, at most 40 mm/s and 400 mm/s^2.
+    std::string stage_text(const std::string& bus = "sim") {
+        return std::string("schema = 1\n[board]\ngeneration = \"") +
+               static_cast<char>(GetParam().generation) + "\"\nbus = \"" + bus +
+               "\"\n[[axis]]\nnumber = 1\nname = \"x\"\n"
+               "unit = \"mm\"\ncounts_per_unit = 2000\nmax_velocity = 40\n"
+               "max_acceleration = 400\nlimits = { min = -5.0, max = 145.0 }\n";
+    }
     Board stage_board() {
         EXPECT_EQ(tx390sim_configure("mode=fast"), 0);
-        const std::string text = std::string("schema = 1\n[board]\ngeneration = \"") +
-                                 static_cast<char>(GetParam().generation) +
-                                 "\"\nbus = \"sim\"\n[[axis]]\nnumber = 1\nname = \"x\"\n"
-                                 "unit = \"mm\"\ncounts_per_unit = 2000\nmax_velocity = 40\n"
-                                 "max_acceleration = 400\nlimits = { min = -5.0, max = 145.0 }\n";
+        const std::string text = stage_text();
         BoardOptions options;
         options.scenario = "mode=fast";
         return Board(parse_profile(text), options);
@@ -383,6 +396,19 @@ TEST_P(ApiOnSimulatedBoard, TheRecorderSamplesAtStrictlyIncreasingTimes) {
     EXPECT_THROW(Recorder(b, Recording{{5}, 5ms, recording.on_sample, {}}), std::invalid_argument);
 }
 
+TEST_P(ApiOnSimulatedBoard, ABusThatTheEnvironmentSetsWinsOverTheProfiles) {
+    // A session put on the simulated board stays there, whatever bus a stage's file names;
+    // what the program's options set wins over both.
+    EXPECT_EQ(tx390sim_configure("mode=fast"), 0);
+    const Profile profile = parse_profile(stage_text("none"));
+    set_bus_variable("sim");
+    EXPECT_TRUE(Board(profile).simulated());
+    BoardOptions absent;
+    absent.bus = Bus::absent;
+    EXPECT_FALSE(Board(profile, absent).simulated());
+    set_bus_variable("sim");
+}
+
 TEST_P(ApiOnSimulatedBoard, AStageAxisMovesAndSetsInItsUnit) {
     const Board b = stage_board();
     ASSERT_NE(b.profile(), nullptr);
@@ -461,8 +487,8 @@ TEST_P(ApiOnSimulatedBoard, AxesByNameNeedAProfileThatNamesThem) {
 // file; the load shows the changes first and sends nothing more once they are made.
 TEST_P(ApiOnSimulatedBoard, SettingsSavedAndLoadedRoundTrip) {
     const Board first = stage_board();
-    for (const char* line : {"1SV30000", "1SA160", "1DP250", "1DI30", "1DD700", "1DL2000",
-                             "1SB-12", "2SV500", "2DF7"})
+    for (const char* line :
+         {"1SV30000", "1SA160", "1DP250", "1DI30", "1DD700", "1DL2000", "1SB-12", "2SV500", "2DF7"})
         first.command(line);
     const SavedSettings saved = read_settings(first);
     EXPECT_TRUE(saved.not_saved.empty()) << saved.not_saved.front();

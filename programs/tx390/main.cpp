@@ -32,7 +32,8 @@ const char kFooter[] =
     "The library is axdrv_<generation>, looked for in the lib directory beside the program's "
     "bin directory and then by the system's loader. --bus, --sim and --trace set TX390_BUS, "
     "TX390_SIM and TX390_TRACE for it; without them those variables are used as they are, "
-    "except that --profile sets TX390_BUS to its board's bus unless --bus is given.\n\n"
+    "except that --profile sets TX390_BUS to its board's bus unless --bus or TX390_BUS gives "
+    "one.\n\n"
     "Nothing moves an axis unless a command you give moves it (a canceled wait's ST only "
     "stops): info only reads, and the board "
     "check of cmd, shell and record (Board_Installed) writes a test value into the selected "
@@ -57,11 +58,12 @@ int main(int argc, char** argv) {
     Options options;
     std::string generation = "c", bus, sim, trace, profile_file;
     long base = -1;
-    CLI::Option* generation_option = app.add_option("-g,--generation", generation,
-                   "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
-        ->check(CLI::IsMember({"c", "b", "a"}))
-        ->type_name("G")
-        ->default_str("c");
+    CLI::Option* generation_option =
+        app.add_option("-g,--generation", generation,
+                       "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
+            ->check(CLI::IsMember({"c", "b", "a"}))
+            ->type_name("G")
+            ->default_str("c");
     app.add_option("--bus", bus,
                    "Board behind the ports: hw (the hardware, the library's default), sim (the "
                    "simulated board) or none (a board that is absent)")
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
     app.add_option("--profile", profile_file,
                    "Stage profile (TOML, schema 1; see examples/stage.toml): the board comes from "
                    "its [board] (generation, bus, base), except what -g, --bus and --base give, "
-                   "which win; info shows its axes (name, unit, position in the unit and in "
+                   "which win, and a bus that TX390_BUS gives; info shows its axes (name, unit, "
+                   "position in the unit and in "
                    "counts, soft limits); cmd and shell take moves in units (move, moveby, "
                    "velocity, acceleration: see shell's help) and refuse, sending nothing, a "
                    "text-language move (MA, MR, GH, VectorA, VectorR) to a target outside the "

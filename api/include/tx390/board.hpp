@@ -128,7 +128,8 @@ class Board {
     explicit Board(std::shared_ptr<Driver> driver, std::optional<int> base = std::nullopt);
     /** A board as a stage profile names it (its [board]: generation, bus, base), whose axes
      * the profile names move in their units (axis(std::string_view), tx390/stage_axis.hpp).
-     * What the options set wins over the profile's board; TX390_BUS does not.
+     * What the options set wins over the profile's board, and so does a bus that TX390_BUS
+     * sets (a session on the simulated board stays on it).
      * @param profile the profile. @param options how, beyond the profile.
      * @throw std::runtime_error when the library cannot be loaded. */
     explicit Board(const Profile& profile, const BoardOptions& options = {});
