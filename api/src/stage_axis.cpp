@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "environment.h"
+#include "tx390/text_line.hpp"
 
 namespace tx390 {
 namespace {
@@ -37,6 +38,22 @@ Generation generation_of_profile(const Profile& profile) {
         throw std::invalid_argument(std::string("tx390: the profile's generation '") +
                                     profile.board.generation + "' is none of c, b, a");
     return *generation;
+}
+
+// The target a line moves an axis to, counts: GH goes to 0; none for a line that is no move.
+std::optional<int64_t> target_of(const Board& board, const SplitLine& split, int axis) {
+    if (split.mnemonic == "GH") return 0;
+    if (split.mnemonic == "MA") return *split.value;
+    if (split.mnemonic == "MR") return int64_t{board.axis(axis).target()} + *split.value;
+    return std::nullopt;
+}
+
+// Each axis of the line the profile names: the line's axis, or every axis for 0 or none.
+std::vector<const AxisProfile*> addressed(const Profile& profile, int axis) {
+    std::vector<const AxisProfile*> axes;
+    for (const AxisProfile& a : profile.axes)
+        if (axis <= 0 || a.number == axis) axes.push_back(&a);
+    return axes;
 }
 
 }  // namespace
@@ -87,6 +104,44 @@ double StageAxis::position() const {
 
 double StageAxis::target() const {
     return profile_.to_units(axis_.target());
+}
+
+std::string limits_refusal(const Board& board, const std::string& line) {
+    const Profile* profile = board.profile();
+    const SplitLine split = split_line(line);
+    const bool velocity = split.mnemonic == "SV";
+    // A value no 32-bit number holds is the library's to refuse.
+    if (profile == nullptr || !split.value) return "";
+    try {
+        for (const AxisProfile* axis : addressed(*profile, split.axis)) {
+            if (velocity) {
+                axis->check_velocity_counts(*split.value);
+            } else if (const std::optional<int64_t> target =
+                           target_of(board, split, axis->number)) {
+                axis->check_target_counts(*target);
+            }
+        }
+    } catch (const LimitError& refused) {
+        return refused.what();
+    }
+    return "";
+}
+
+std::string limits_refusal(const Board& board, const VectorMove& move, bool absolute) {
+    const Profile* profile = board.profile();
+    if (profile == nullptr) return "";
+    try {
+        for (const auto& [number, value] :
+             {std::pair{move.axis1, move.value1}, std::pair{move.axis2, move.value2}}) {
+            const AxisProfile* axis = profile->find(number);
+            if (axis == nullptr) continue;
+            const int64_t from = absolute ? 0 : board.axis(number).target();
+            axis->check_target_counts(from + value);
+        }
+    } catch (const LimitError& refused) {
+        return refused.what();
+    }
+    return "";
 }
 
 }  // namespace tx390

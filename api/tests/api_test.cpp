@@ -472,6 +472,30 @@ TEST_P(ApiOnSimulatedBoard, AStageAxisRefusesWhatItsLimitsForbidAndSendsNothing)
     EXPECT_EQ(x.counts().target(), 290000);
 }
 
+TEST_P(ApiOnSimulatedBoard, TextLinesAreHeldToTheProfilesLimitsInCounts) {
+    // x: -5..145 mm at 2000 counts/mm is -10000..290000 counts, at most 80000 counts/s.
+    const Board b = stage_board();
+    b.axis(1).set_velocity(80000);
+    b.command("1MA200000");
+    struct Line {
+        const char* line;
+        bool refused;
+    };
+    const Line lines[] = {
+        {"1MA290000", false}, {"1MA290001", true},   {"0MA-10001", true}, {"MA-10000", false},
+        {"1MR90000", false},  {"1MR90001", true},    {"1SV80000", false}, {"1SV80001", true},
+        {"1GH", false},       {"2MA9999999", false}, {"1TP", false},      {"1MA2147483648", false},
+    };
+    for (const Line& l : lines) {
+        const std::string why = limits_refusal(b, l.line);
+        EXPECT_EQ(!why.empty(), l.refused) << l.line << ": " << why;
+    }
+    EXPECT_NE(limits_refusal(b, VectorMove{1, 2, 290001, 0, 1000, 10}, true), "");
+    EXPECT_EQ(limits_refusal(b, VectorMove{1, 2, 90000, 0, 1000, 10}, false), "");
+    EXPECT_NE(limits_refusal(b, VectorMove{1, 2, 90001, 0, 1000, 10}, false), "");
+    EXPECT_EQ(limits_refusal(board(), "1MA999999999"), "") << "no profile, no limits";
+}
+
 TEST_P(ApiOnSimulatedBoard, AxesByNameNeedAProfileThatNamesThem) {
     try {
         (void)stage_board().axis("y");

@@ -11,6 +11,7 @@
 #include "stage.h"
 #include "tx390/axdrv_ext.h"
 #include "tx390/errors.hpp"
+#include "tx390/stage_axis.hpp"
 #include "tx390/strict_line.hpp"
 #include "tx390/text_line.hpp"
 
@@ -105,7 +106,7 @@ Outcome run_vector(const Board& board, bool absolute, const std::string& argumen
     if (!split_numbers(arguments, n) || n.size() != wanted)
         return failure(std::string(command.name) + " takes " + command.arguments);
     const tx390::VectorMove move = api_vector(generation, n);
-    if (const std::string refused = limits_refusal(board, move, absolute); !refused.empty())
+    if (const std::string refused = tx390::limits_refusal(board, move, absolute); !refused.empty())
         return failure("not sent: " + refused);
     warn_if_unable_to_move(board, vector_move(generation, n), warn);
     try {
@@ -175,7 +176,7 @@ Outcome run_command(const Board& board, const std::string& line, const RunOption
 
     // A line the strictness refuses sends nothing, warnings included.
     if (run.raw || tx390::why_not_as_typed(line).empty()) {
-        if (const std::string refused = limits_refusal(board, line); !refused.empty())
+        if (const std::string refused = tx390::limits_refusal(board, line); !refused.empty())
             return failure("not sent: " + refused);
         warn_if_unable_to_move(board, {tx390::axes_moved_by(line), {}, {}}, run.warn);
     }

@@ -57,21 +57,6 @@ void run_on_axis(const StageAxis& axis, const std::string& word, double value,
 }
 
 // The target a text command line moves the axis to, in counts; none for other lines.
-std::optional<int64_t> target_of(const Board& board, const tx390::SplitLine& split, int axis) {
-    if (split.mnemonic == "GH") return 0;
-    if (split.mnemonic == "MA") return *split.value;
-    if (split.mnemonic == "MR") return int64_t{board.axis(axis).target()} + *split.value;
-    return std::nullopt;
-}
-
-// Each axis of the line the profile names: the line's axis, or every axis for 0 or none.
-std::vector<const AxisProfile*> addressed(const tx390::Profile& profile, int axis) {
-    std::vector<const AxisProfile*> axes;
-    for (const AxisProfile& a : profile.axes)
-        if (axis <= 0 || a.number == axis) axes.push_back(&a);
-    return axes;
-}
-
 }  // namespace
 
 const OwnCommand* unit_commands(size_t& count) {
@@ -103,43 +88,6 @@ std::optional<Outcome> run_unit_command(const Board& board, const std::string& w
     return Outcome{};
 }
 
-std::string limits_refusal(const Board& board, const std::string& line) {
-    const tx390::Profile* profile = board.profile();
-    const tx390::SplitLine split = tx390::split_line(line);
-    const bool velocity = split.mnemonic == "SV";
-    // A value no 32-bit number holds is the library's to refuse.
-    if (profile == nullptr || !split.value) return "";
-    try {
-        for (const AxisProfile* axis : addressed(*profile, split.axis)) {
-            if (velocity) {
-                axis->check_velocity_counts(*split.value);
-            } else if (const std::optional<int64_t> target = target_of(board, split, axis->number)) {
-                axis->check_target_counts(*target);
-            }
-        }
-    } catch (const tx390::LimitError& refused) {
-        return refused.what();
-    }
-    return "";
-}
-
-std::string limits_refusal(const Board& board, const tx390::VectorMove& move, bool absolute) {
-    const tx390::Profile* profile = board.profile();
-    if (profile == nullptr) return "";
-    try {
-        for (const auto& [number, value] : {std::pair{move.axis1, move.value1},
-                                            std::pair{move.axis2, move.value2}}) {
-            const AxisProfile* axis = profile->find(number);
-            if (axis == nullptr) continue;
-            const int64_t from = absolute ? 0 : board.axis(number).target();
-            axis->check_target_counts(from + value);
-        }
-    } catch (const tx390::LimitError& refused) {
-        return refused.what();
-    }
-    return "";
-}
-
 void print_stage_axes(const Board& board) {
     const tx390::Profile* profile = board.profile();
     if (profile == nullptr) return;
@@ -147,10 +95,11 @@ void print_stage_axes(const Board& board) {
         // The plain read, as for the axes above: a failed one's 0 is shown too.
         const int32_t counts = board.driver().exports().get_pos(axis.number);
         const char* unit = axis.unit.c_str();
-        std::printf("axis %s: unit %s, position %.10g %s (%ld counts), soft limits %.10g to "
-                    "%.10g %s\n",
-                    axis.label().c_str(), unit, axis.to_units(counts), unit,
-                    static_cast<long>(counts), axis.limits.min, axis.limits.max, unit);
+        std::printf(
+            "axis %s: unit %s, position %.10g %s (%ld counts), soft limits %.10g to "
+            "%.10g %s\n",
+            axis.label().c_str(), unit, axis.to_units(counts), unit, static_cast<long>(counts),
+            axis.limits.min, axis.limits.max, unit);
     }
 }
 

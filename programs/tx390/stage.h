@@ -18,12 +18,6 @@ const OwnCommand* unit_commands(size_t& count);
 std::optional<Outcome> run_unit_command(const Board& board, const std::string& word,
                                         const std::string& arguments, const Warn& warn);
 
-// Why the profile's limits refuse a text command line (a move to a target outside the soft
-// limits, in counts; a velocity above the maximum), "" when they do not or there is no profile.
-std::string limits_refusal(const Board& board, const std::string& line);
-// The same for a vector move.
-std::string limits_refusal(const Board& board, const tx390::VectorMove& move, bool absolute);
-
 // info's lines for the profile's axes: name, unit, position in the unit and in counts, limits.
 void print_stage_axes(const Board& board);
 

@@ -76,4 +76,15 @@ class StageAxis {
     AxisProfile profile_;
 };
 
+/** Why the board's profile refuses a text command line: a move (MA, MR, GH) to a target outside
+ * an addressed axis's soft limits, in counts (MR from the axis's target, TT), or a velocity (SV)
+ * above its maximum. Only reads: what tools check before they send a line of the text language.
+ * @param board the board. @param line the line.
+ * @return the LimitError's text; "" when the limits allow the line, when the board has no
+ *         profile, or when no 32-bit number holds its value (the library refuses such a line). */
+std::string limits_refusal(const Board& board, const std::string& line);
+/** The same for a vector move. @param board the board. @param move the move.
+ * @param absolute VectorA (else VectorR, from the axes' targets). @return as above. */
+std::string limits_refusal(const Board& board, const VectorMove& move, bool absolute);
+
 }  // namespace tx390
