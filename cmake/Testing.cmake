@@ -17,6 +17,13 @@ if(NOT TARGET GTest::gtest_main)
     else()
         find_package(GTest REQUIRED)
     endif()
+    # Test code is built for a short build, not for speed: how it is optimised changes nothing of
+    # what it checks (the libraries, the API and the programs under test keep the build's flags),
+    # and it is most of what a build compiles. Line tables keep failures and the sanitizers'
+    # reports readable. Every test program links GoogleTest, which carries the flags to it.
+    if(NOT MSVC)
+        set_property(TARGET GTest::gtest APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -O0 -g1)
+    endif()
 endif()
 include(GoogleTest)
 
