@@ -45,6 +45,13 @@ std::optional<T> database_property(const std::string& device, const char* name) 
 
 class AxisDevice;
 
+// The attributes in the profile's unit, with what follows it.
+constexpr std::pair<const char*, const char*> kUnitAttributes[] = {
+    {"Position", ""},      {"Target", ""},          {"PositionError", ""},
+    {"SoftLimitLow", ""},  {"SoftLimitHigh", ""},   {"Velocity", "/s"},
+    {"Acceleration", "/s^2"},
+};
+
 // Reads the axes on a thread of its own and pushes change events of Position, State and
 // Moving, which a client can then subscribe to without a database.
 class EventThread {
@@ -52,16 +59,19 @@ class EventThread {
     void add(AxisDevice* device) {
         std::lock_guard lock(mutex_);
         devices_.push_back(device);
-        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { run(s); });
     }
+    // After the loop through the devices, so that none is read once it is gone.
     void remove(AxisDevice* device) {
-        stop();
         std::lock_guard lock(mutex_);
         std::erase(devices_, device);
     }
+    // Once the server is set up: a push needs Tango's event publisher.
+    void start() {
+        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { run(s); });
+    }
     void stop() {
         thread_.request_stop();
-        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
   private:
@@ -90,6 +100,7 @@ class AxisDevice : public Tango::Device_5Impl {
         set_change_event("Position", true, false);
         set_change_event("State", true, false);
         set_change_event("Moving", true, false);
+        set_units();
         current();
     }
 
@@ -125,6 +136,21 @@ class AxisDevice : public Tango::Device_5Impl {
 #pragma GCC diagnostic pop
 
   private:
+    // The profile's unit in the attributes' configuration, where GUIs show it. Kept in the
+    // database (Tango writes a device's own there, and fails without one, where the class's
+    // defaults tell it: common_unit()).
+    void set_units() {
+        if (!Tango::Util::_UseDb || Tango::Util::_FileDb) return;
+        const std::string& unit = motor_.profile().unit;
+        for (const auto& [name, suffix] : kUnitAttributes) {
+            Tango::Attribute& attribute = dev_attr->get_attr_by_name(name);
+            Tango::MultiAttrProp<Tango::DevDouble> properties;
+            attribute.get_properties(properties);
+            properties.unit = unit + suffix;
+            attribute.set_properties(properties);
+        }
+    }
+
     // A reading becomes the device's state, and what changed since the last events is pushed.
     // Every reading goes through here, a client's too: a subscriber's first value is read, and
     // a change that came and went between two polls (a short move's rest) must still be
@@ -277,6 +303,17 @@ int axis_of(const std::string& device) {
     return member.empty() || *end != '\0' ? 0 : static_cast<int>(axis);
 }
 
+// The unit every served axis has, which the class's attributes then carry by default; unset
+// when they differ.
+std::optional<std::string> common_unit() {
+    std::optional<std::string> unit;
+    for (const auto& motor : g_station->motors()) {
+        if (unit && *unit != motor->profile().unit) return std::nullopt;
+        unit = motor->profile().unit;
+    }
+    return unit;
+}
+
 class AxisClass : public ServerClass {
   public:
     explicit AxisClass(std::string& name) : ServerClass(name) {
@@ -286,7 +323,17 @@ class AxisClass : public ServerClass {
         register_signal(SIGINT);
     }
     void attribute_factory(std::vector<Tango::Attr*>& list) override {
+        const size_t first = list.size();
         add_attributes(axis_attributes(), list);
+        if (const std::optional<std::string> unit = common_unit()) {
+            for (size_t i = first; i < list.size(); ++i)
+                for (const auto& [name, suffix] : kUnitAttributes)
+                    if (list[i]->get_name() == name) {
+                        Tango::UserDefaultAttrProp properties;
+                        properties.set_unit((*unit + suffix).c_str());
+                        list[i]->set_default_properties(properties);
+                    }
+        }
     }
     void command_factory() override { add_commands(axis_commands(), command_list); }
     void device_factory(const Tango::DevVarStringArray* names) override {
@@ -413,6 +460,14 @@ void as_tango_errors(const char* origin, const std::function<void()>& call) {
 
 void serve(Station& station) {
     g_station = &station;
+}
+
+void start_events() {
+    g_events.start();
+}
+
+void stop_events() {
+    g_events.stop();
 }
 
 Tango::DeviceClass* make_axis_class() {

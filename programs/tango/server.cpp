@@ -23,7 +23,9 @@ int run_server(const std::string& program, const std::vector<std::string>& argum
     try {
         Tango::Util* tango = Tango::Util::init(static_cast<int>(args.size()), argv.data());
         tango->server_init(false);
+        start_events();
         tango->server_run();
+        stop_events();
         tango->server_cleanup();
     } catch (const CORBA::Exception& e) {
         Tango::Except::print_exception(e);

@@ -80,6 +80,10 @@ def test_the_profile_s_unit_and_scale_are_attributes(server):
     assert axis.Acceleration == pytest.approx(500.0)
     attribute = axis.get_attribute_config("Position")
     assert attribute.writable == tango.AttrWriteType.READ_WRITE
+    units = {name: axis.get_attribute_config(name).unit
+             for name in ("Position", "SoftLimitHigh", "Velocity", "Acceleration")}
+    assert units == {"Position": "mm", "SoftLimitHigh": "mm", "Velocity": "mm/s",
+                     "Acceleration": "mm/s^2"}
 
 
 def test_settings_and_gains_written_are_read_back(server):
