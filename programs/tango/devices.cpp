@@ -21,10 +21,14 @@ constexpr auto kEventPeriod = std::chrono::milliseconds(50);
 
 Tango::DevState tango_state(AxisState state) {
     switch (state) {
-        case AxisState::moving: return Tango::MOVING;
-        case AxisState::alarm: return Tango::ALARM;
-        case AxisState::fault: return Tango::FAULT;
-        case AxisState::on: break;
+        case AxisState::moving:
+            return Tango::MOVING;
+        case AxisState::alarm:
+            return Tango::ALARM;
+        case AxisState::fault:
+            return Tango::FAULT;
+        case AxisState::on:
+            break;
     }
     return Tango::ON;
 }
@@ -47,9 +51,8 @@ class AxisDevice;
 
 // The attributes in the profile's unit, with what follows it.
 constexpr std::pair<const char*, const char*> kUnitAttributes[] = {
-    {"Position", ""},      {"Target", ""},          {"PositionError", ""},
-    {"SoftLimitLow", ""},  {"SoftLimitHigh", ""},   {"Velocity", "/s"},
-    {"Acceleration", "/s^2"},
+    {"Position", ""},      {"Target", ""},     {"PositionError", ""},    {"SoftLimitLow", ""},
+    {"SoftLimitHigh", ""}, {"Velocity", "/s"}, {"Acceleration", "/s^2"},
 };
 
 // Reads the axes on a thread of its own and pushes change events of Position, State and
@@ -87,7 +90,9 @@ EventThread g_events;
 class AxisDevice : public Tango::Device_5Impl {
   public:
     AxisDevice(Tango::DeviceClass* cls, const std::string& name, Motor& motor, size_t attributes)
-        : Tango::Device_5Impl(cls, name.c_str(), "a TX-390 axis"), motor_(motor), slots_(attributes) {
+        : Tango::Device_5Impl(cls, name.c_str(), "a TX-390 axis"),
+          motor_(motor),
+          slots_(attributes) {
         init_device();
         g_events.add(this);
     }
@@ -215,22 +220,32 @@ using AxisAttribute = AttributeSpec<AxisDevice>;
 // A double attribute of the motor, read-only or written through `write`.
 AxisAttribute number(const char* name, double (Motor::*read)() const,
                      void (Motor::*write)(double) const = nullptr) {
-    AxisAttribute a{name, Tango::DEV_DOUBLE, [read](AxisDevice& d) { return Value((d.motor().*read)()); }, {}};
+    AxisAttribute a{
+        name, Tango::DEV_DOUBLE, [read](AxisDevice& d) { return Value((d.motor().*read)()); }, {}};
     if (write)
-        a.write = [write](AxisDevice& d, const Value& v) { (d.motor().*write)(std::get<Tango::DevDouble>(v)); };
+        a.write = [write](AxisDevice& d, const Value& v) {
+            (d.motor().*write)(std::get<Tango::DevDouble>(v));
+        };
     return a;
 }
 
 AxisAttribute flag(const char* name, bool (Motor::*read)() const) {
-    return {name, Tango::DEV_BOOLEAN,
-            [read](AxisDevice& d) { return Value(static_cast<Tango::DevBoolean>((d.motor().*read)())); },
+    return {name,
+            Tango::DEV_BOOLEAN,
+            [read](AxisDevice& d) {
+                return Value(static_cast<Tango::DevBoolean>((d.motor().*read)()));
+            },
             {}};
 }
 
 AxisAttribute gain(const char* name, Gain which) {
     return {name, Tango::DEV_LONG,
-            [which](AxisDevice& d) { return Value(static_cast<Tango::DevLong>(d.motor().gain(which))); },
-            [which](AxisDevice& d, const Value& v) { d.motor().set_gain(which, std::get<Tango::DevLong>(v)); }};
+            [which](AxisDevice& d) {
+                return Value(static_cast<Tango::DevLong>(d.motor().gain(which)));
+            },
+            [which](AxisDevice& d, const Value& v) {
+                d.motor().set_gain(which, std::get<Tango::DevLong>(v));
+            }};
 }
 
 template <typename F>
@@ -248,7 +263,10 @@ const std::vector<AxisAttribute>& axis_attributes() {
         number("PositionError", &Motor::position_error),
         number("Target", &Motor::target),
         // Through the device's reading, so that a subscriber's first value and the events agree.
-        {"Moving", Tango::DEV_BOOLEAN, [](AxisDevice& d) { return Value(Tango::DevBoolean(d.current().moving)); }, {}},
+        {"Moving",
+         Tango::DEV_BOOLEAN,
+         [](AxisDevice& d) { return Value(Tango::DevBoolean(d.current().moving)); },
+         {}},
         flag("PositiveLimit", &Motor::positive_limit),
         flag("NegativeLimit", &Motor::negative_limit),
         flag("ReferenceSwitch", &Motor::reference),
@@ -399,7 +417,8 @@ BoardAttribute of_board(const char* name, long type, F field) {
 const std::vector<BoardAttribute>& board_attributes() {
     using S = Station&;
     static const std::vector<BoardAttribute> attributes = {
-        of_board("BoardStatus", Tango::DEV_LONG, [](S s) { return Tango::DevLong(s.read().status_byte); }),
+        of_board("BoardStatus", Tango::DEV_LONG,
+                 [](S s) { return Tango::DevLong(s.read().status_byte); }),
         of_board("BoardStatusText", Tango::DEV_STRING, [](S s) { return s.read().status_text; }),
         of_board("ErrorStatus", Tango::DEV_LONG,
                  [](S s) { return Tango::DevLong(s.read().error_status.value_or(0)); }),
@@ -419,7 +438,9 @@ const std::vector<BoardAttribute>& board_attributes() {
 const std::vector<CommandSpec<BoardDevice>>& board_commands() {
     static const std::vector<CommandSpec<BoardDevice>> commands = {
         {"Command", Tango::DEV_STRING, Tango::DEV_STRING,
-         [](BoardDevice& d, const Value& v) { return d.station().command(std::get<std::string>(v)); }},
+         [](BoardDevice& d, const Value& v) {
+             return d.station().command(std::get<std::string>(v));
+         }},
         {"StopAll", Tango::DEV_VOID, Tango::DEV_VOID,
          [](BoardDevice& d, const Value&) {
              d.station().stop_all();

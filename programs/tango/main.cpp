@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         Station station(std::move(board), options.allow_command,
                         std::chrono::milliseconds(options.wait_bound_ms));
         std::vector<std::string> axes;
-        for (const auto& motor : station.motors()) axes.push_back(axis_device_name(motor->number()));
+        for (const auto& motor : station.motors())
+            axes.push_back(axis_device_name(motor->number()));
         return run_server(argv[0], tango_arguments(options, axes), station);
     } catch (const tx390::ProfileError& e) {
         std::fprintf(stderr, "tx390-tango: %s\n", e.what());

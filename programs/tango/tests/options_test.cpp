@@ -1,11 +1,11 @@
 // tx390-tango's command line: what reaches Tango, the endpoint on loopback unless a host is
 // given, and the lines refused.
+#include "options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
-
-#include "options.h"
 
 namespace tx390tango {
 namespace {
@@ -43,15 +43,14 @@ TEST_P(Endpoint, IsLoopbackUnlessAHostIsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Endpoint,
-    testing::Values(EndpointCase{"lab --port 10390", "giop:tcp:127.0.0.1:10390"},
-                    EndpointCase{"lab -ORBendPoint giop:tcp::10390", "giop:tcp:127.0.0.1:10390"},
-                    EndpointCase{"lab -ORBendPoint giop:tcp:192.0.2.7:10390",
-                                 "giop:tcp:192.0.2.7:10390"},
-                    EndpointCase{"lab --host 0.0.0.0 --port 10390", "giop:tcp:0.0.0.0:10390"},
-                    EndpointCase{"lab --host=stagepc -ORBendPoint giop:tcp::10390",
-                                 "giop:tcp:stagepc:10390"},
-                    // A database records the port the system picks.
-                    EndpointCase{"lab --database", "giop:tcp:127.0.0.1:"}));
+    testing::Values(
+        EndpointCase{"lab --port 10390", "giop:tcp:127.0.0.1:10390"},
+        EndpointCase{"lab -ORBendPoint giop:tcp::10390", "giop:tcp:127.0.0.1:10390"},
+        EndpointCase{"lab -ORBendPoint giop:tcp:192.0.2.7:10390", "giop:tcp:192.0.2.7:10390"},
+        EndpointCase{"lab --host 0.0.0.0 --port 10390", "giop:tcp:0.0.0.0:10390"},
+        EndpointCase{"lab --host=stagepc -ORBendPoint giop:tcp::10390", "giop:tcp:stagepc:10390"},
+        // A database records the port the system picks.
+        EndpointCase{"lab --database", "giop:tcp:127.0.0.1:"}));
 
 TEST(TangoArguments, WithoutADatabaseEveryDeviceIsNamedWithItsClass) {
     const ParseResult parsed = parse_options(words("lab --port 10390 -v4"));
@@ -120,8 +119,7 @@ TEST_P(Refused, WithUsageStatusAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Refused,
-    testing::Values(RefusedCase{"", "no INSTANCE"},
-                    RefusedCase{"--port 1", "no INSTANCE"},
+    testing::Values(RefusedCase{"", "no INSTANCE"}, RefusedCase{"--port 1", "no INSTANCE"},
                     RefusedCase{"lab", "needs a port"},
                     RefusedCase{"lab --port 1 -nodb", "-nodb is the server's"},
                     RefusedCase{"lab --port 1 -dlist a/b/c", "-dlist is the server's"},
