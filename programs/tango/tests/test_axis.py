@@ -142,6 +142,30 @@ def test_stop_ends_a_home(server):
     settle(axis)
 
 
+def test_home_needs_the_profile_s_homing(server):
+    error = error_of(lambda: server.axis(3).Home())
+    assert error.reason == "TX390_Failed"
+    assert "no homing in its profile" in error.desc
+    assert server.axis(3).state() == tango.DevState.ON
+
+
+def test_set_position_defines_where_the_axis_stands_and_moves_nothing(server):
+    axis = server.axis(3)
+    axis.Position = 1.0
+    settle(axis)
+    axis.SetPosition(10.0)
+    assert axis.Position == pytest.approx(10.0, abs=ONE_COUNT)
+    assert axis.state() == tango.DevState.ON
+    assert 'translate("3SAP10000", report)' in server.trace_calls()
+    axis.Position = 12.0
+    wait_for(lambda: axis.Position > 10.1, what="the move under way")
+    error = error_of(lambda: axis.SetPosition(0.0))
+    assert "is moving" in error.desc
+    settle(axis)
+    axis.SetPosition(0.0)
+    assert axis.Position == pytest.approx(0.0, abs=ONE_COUNT)
+
+
 def test_a_limit_switch_raises_the_alarm_until_a_move_away(server):
     axis = server.axis(2)
     axis.Position = 35.0  # beyond the simulated switch at 30 mm

@@ -117,10 +117,14 @@ def ended_calls(server):
     return calls[last_move:]
 
 
-@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGINT])
-def test_a_signal_during_a_move_stops_every_axis_and_ends_the_server_at_once(start, signo):
+@pytest.mark.parametrize("signo, subscribed", [(signal.SIGTERM, True), (signal.SIGINT, False)],
+                         ids=["SIGTERM, a client subscribed", "SIGINT"])
+def test_a_signal_during_a_move_stops_every_axis_and_ends_the_server_at_once(start, signo,
+                                                                              subscribed):
     s = start()
     axis = s.axis(2)
+    if subscribed:
+        axis.subscribe_event("Position", tango.EventType.CHANGE_EVENT, lambda e: None)
     axis.Position = 150.0
     wait_for(lambda: axis.Position > 1.0, what="the move under way")
     sent = time.monotonic()
