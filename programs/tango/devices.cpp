@@ -16,9 +16,6 @@ namespace {
 
 Station* g_station = nullptr;
 
-// How often the event thread reads the axes: change events at up to 20 a second.
-constexpr auto kEventPeriod = std::chrono::milliseconds(50);
-
 Tango::DevState tango_state(AxisState state) {
     switch (state) {
         case AxisState::moving:
@@ -69,7 +66,8 @@ class EventThread {
         std::erase(devices_, device);
     }
     // Once the server is set up: a push needs Tango's event publisher.
-    void start() {
+    void start(std::chrono::milliseconds period) {
+        period_ = period;
         if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { run(s); });
     }
     void stop() {
@@ -82,6 +80,7 @@ class EventThread {
 
     std::mutex mutex_;
     std::vector<AxisDevice*> devices_;
+    std::chrono::milliseconds period_{0};
     std::jthread thread_;
 };
 
@@ -206,7 +205,7 @@ void EventThread::run(std::stop_token stop) {
                 }
             }
         }
-        next += kEventPeriod;
+        next += period_;
         const auto now = std::chrono::steady_clock::now();
         if (next < now) next = now;
         std::mutex sleep;
@@ -483,8 +482,8 @@ void serve(Station& station) {
     g_station = &station;
 }
 
-void start_events() {
-    g_events.start();
+void start_events(std::chrono::milliseconds period) {
+    if (period.count() > 0) g_events.start(period);
 }
 
 void stop_events() {

@@ -123,6 +123,10 @@ const OwnOption kOwnOptions[] = {
      "ms a wait or edge search in Command may run before it is canceled (default 2000; keep it "
      "below the clients' timeout, 3000 ms by default)",
      number(&ServerOptions::wait_bound_ms, 1, 3600000)},
+    {"--event-period", "MS",
+     "ms between the reads of the axes whose changes are pushed as change events of Position, "
+     "State and Moving (default 50; 0: no change events)",
+     number(&ServerOptions::event_period_ms, 0, 60000)},
     {"--help", nullptr, "this text", {}},
     {"--version", nullptr, "the version", {}},
 };

@@ -29,6 +29,7 @@ struct ServerOptions {
     bool allow_command = false;
     bool load_settings = false;
     long wait_bound_ms = 2000;
+    int event_period_ms = 50;        // 0: no change events
     std::vector<std::string> tango;  // Tango's own options, as given
 };
 

@@ -79,7 +79,7 @@ TEST(TangoArguments, AnEndpointThatIsNotTcpIsRefused) {
 TEST(ParseOptions, TakesItsOwnOptions) {
     const ParseResult parsed = parse_options(words(
         "lab --profile s.toml --generation b --bus sim --sim mode=realtime --trace t --base 0x300 "
-        "--port 1 --allow-command --load-settings --wait-bound 1500"));
+        "--port 1 --allow-command --load-settings --wait-bound 1500 --event-period 0"));
     ASSERT_TRUE(parsed.options) << parsed.message;
     const ServerOptions& o = *parsed.options;
     EXPECT_EQ(o.instance, "lab");
@@ -93,6 +93,7 @@ TEST(ParseOptions, TakesItsOwnOptions) {
     EXPECT_TRUE(o.allow_command);
     EXPECT_TRUE(o.load_settings);
     EXPECT_EQ(o.wait_bound_ms, 1500);
+    EXPECT_EQ(o.event_period_ms, 0);
     EXPECT_TRUE(o.tango.empty());
 }
 

@@ -10,7 +10,7 @@ import time
 import pytest
 import tango
 
-from conftest import COUNTS_PER_MM, error_of, settle, wait_for
+from conftest import COUNTS_PER_MM, STAGE, Server, error_of, settle, wait_for
 
 # One count, and the rounding of its decimal.
 ONE_COUNT = 1.0001 / COUNTS_PER_MM
@@ -266,3 +266,21 @@ def test_change_events_during_a_move(server):
     assert len(during) >= 10 * (ended - began), (len(during), ended - began)
     assert during == sorted(during)  # a move in one direction
     assert events["position"][-1][1] == pytest.approx(20.0, abs=ONE_COUNT)
+
+
+def test_a_position_read_is_one_get_pos_and_nothing_more(tmp_path):
+    # Without change events nothing else reads the board.
+    s = Server(str(tmp_path), "--profile", STAGE, "--load-settings", "--sim", "mode=realtime",
+               "--event-period", "0")
+    try:
+        axis = s.axis(2)
+        # Away from 0, which is also what a failed read answers, and then costs the error
+        # status's read too.
+        axis.Position = 1.0
+        settle(axis)
+        before = len(s.trace_calls())
+        for _ in range(25):
+            axis.Position  # noqa: B018
+        assert s.trace_calls()[before:] == ["get_pos(2)"] * 25
+    finally:
+        s.stop()
