@@ -475,6 +475,8 @@ void as_tango_errors(const char* origin, const std::function<void()>& call) {
         Tango::Except::throw_exception("TX390_Refused", e.what(), origin);
     } catch (const tx390::Error& e) {
         Tango::Except::throw_exception("TX390_BoardError", e.what(), origin);
+    } catch (const CommandDisabled& e) {
+        Tango::Except::throw_exception("TX390_CommandDisabled", e.what(), origin);
     } catch (const std::exception& e) {
         Tango::Except::throw_exception("TX390_Failed", e.what(), origin);
     }

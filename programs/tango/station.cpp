@@ -40,7 +40,7 @@ Motor* Station::motor(int number) const noexcept {
 
 std::string Station::command(const std::string& line) const {
     if (!allow_command_)
-        throw std::runtime_error(
+        throw CommandDisabled(
             "Command is disabled: a raw text command can do anything to the board. Start the "
             "server with --allow-command (or set the board device's property AllowCommand) to "
             "enable it.");

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "tx390/board.hpp"
 
 namespace tx390tango {
+
+// Command while it is not allowed.
+class CommandDisabled : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // What the board device shows of the board itself.
 struct BoardReading {

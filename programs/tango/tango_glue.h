@@ -25,7 +25,8 @@ struct Slot {
 
 // Runs a device call with the API's exceptions thrown as Tango's DevFailed: reason
 // TX390_Refused for what the profile's limits refuse (nothing was sent), TX390_BoardError for
-// a code the board left, TX390_Failed for the rest.
+// a code the board left, TX390_CommandDisabled for Command while it is not allowed,
+// TX390_Failed for the rest.
 void as_tango_errors(const char* origin, const std::function<void()>& call);
 
 // One attribute of a device class whose devices are Owner (which has `Slot& slot(size_t)`).

@@ -138,7 +138,8 @@ def test_command_is_disabled_unless_allowed(bare):
     assert not board.CommandEnabled
     before = len(translated(bare))
     error = error_of(lambda: board.Command("1TP"))
-    assert "Command is disabled" in error.desc
+    assert error.reason == "TX390_CommandDisabled"
+    assert "--allow-command" in error.desc
     assert translated(bare)[before:] == []
 
 
