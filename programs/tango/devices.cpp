@@ -204,6 +204,8 @@ void EventThread::run(std::stop_token stop) {
                     device->poll();
                 } catch (const Tango::DevFailed&) {
                     // A device busy past the monitor's timeout: its events come next time.
+                } catch (const std::exception&) {
+                    // Nor does anything else end the events of every axis.
                 }
             }
         }
