@@ -45,12 +45,22 @@ def test_command_runs_a_text_command_and_answers_its_report(server):
     ("1MA300000", "soft limit"),   # 300 mm, above 200
     ("0MA-20000", "soft limit"),   # every axis to -20 mm, below -10
     ("1SV200000", "max_velocity"),  # 200 mm/s, above 100
+    ("move x 250", "soft limit"),  # tx390's own commands in units
+    ("VectorA 1 2 300000 0 10000 200", "soft limit"),
 ])
 def test_command_refuses_what_the_tools_refuse_and_sends_nothing(server, line, why):
     error = error_of(lambda: server.board().Command(line))
     assert error.reason == "TX390_Failed"
     assert why in error.desc
     assert line not in translated(server)
+
+
+def test_command_takes_tx390_s_own_commands_in_units(server):
+    board = server.board()
+    board.Command("move x 1.25")
+    axis = server.axis(1)
+    settle(axis)
+    assert abs(axis.Position - 1.25) <= 0.0011
 
 
 def test_a_wait_in_command_that_ends_answers(server):
