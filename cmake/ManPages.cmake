@@ -2,7 +2,8 @@
 # --version, installed to <mandir>/man1 with the tools. Skipped (with a message) without
 # help2man, and in a cross build, whose programs cannot run on the build machine.
 #
-# tx390_man_page(<target> <page name> <one-line description> [HELP_OPTION <option>])
+# tx390_man_page(<target> <page name> <one-line description> [HELP_OPTION <option>]
+#                [COMPONENT <install component>])   (the component: tools unless named)
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 find_program(TX390_HELP2MAN help2man)
@@ -13,12 +14,15 @@ elseif(NOT TX390_HELP2MAN)
 endif()
 
 function(tx390_man_page target page description)
-    cmake_parse_arguments(arg "" "HELP_OPTION" "" ${ARGN})
+    cmake_parse_arguments(arg "" "HELP_OPTION;COMPONENT" "" ${ARGN})
     if(CMAKE_CROSSCOMPILING OR NOT TX390_HELP2MAN OR NOT TARGET ${target})
         return()
     endif()
     if(NOT arg_HELP_OPTION)
         set(arg_HELP_OPTION --help)
+    endif()
+    if(NOT arg_COMPONENT)
+        set(arg_COMPONENT tools)
     endif()
     set(output ${CMAKE_BINARY_DIR}/man/${page}.1)
     # An absent bus: a program linked against the library runs its load-time step even for
@@ -32,5 +36,5 @@ function(tx390_man_page target page description)
         COMMENT "Man page ${page}.1"
         VERBATIM)
     add_custom_target(man_${target} ALL DEPENDS ${output})
-    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+    install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${arg_COMPONENT})
 endfunction()
