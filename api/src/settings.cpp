@@ -10,7 +10,8 @@ namespace {
 constexpr double kCountsPerS2PerChipUnit = 2500;
 constexpr std::string_view kRegisterPrefix = "registers.";
 
-// Every driven axis in counts, with the widest limits the chip takes.
+}  // namespace
+
 Profile counts_profile(const Board& board) {
     Profile profile;
     profile.board.generation = board.driver().letter();
@@ -29,6 +30,8 @@ Profile counts_profile(const Board& board) {
     }
     return profile;
 }
+
+namespace {
 
 // The gain a key names, in a profile that may be const.
 template <typename AnyAxis>

@@ -38,6 +38,12 @@ struct SettingChange {
     std::string line;                    ///< the text command that sets it, "1SV40000"
 };
 
+/** A profile of every axis the board drives, in counts: named "axis<N>", unit "counts", one
+ * count per unit, with the widest limits and maxima the chip takes, so that its checks refuse
+ * only what no count holds. For a program that serves a board without a profile in the same
+ * shape as one with. @param board the board. @return the profile. */
+Profile counts_profile(const Board& board);
+
 /** Reads every readable chip setting of the board's axes (the board's profile's axes, or every
  * driven one). @param board the board. @return the profile and what could not be kept.
  * @throw Error, CommandFailed when a read fails. */

@@ -1,0 +1,151 @@
+// What the two device classes share: attributes and commands made from tables of functions,
+// the storage that Tango reads a value from, and the API's exceptions as Tango's.
+// tango.h is heavy: only devices.cpp and server.cpp include this.
+#pragma once
+
+#include <tango.h>
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tx390tango {
+
+using Value = std::variant<Tango::DevDouble, Tango::DevBoolean, Tango::DevLong, std::string>;
+
+// Where an attribute's value lives until Tango has sent it.
+struct Slot {
+    Tango::DevDouble d = 0;
+    Tango::DevBoolean b = false;
+    Tango::DevLong l = 0;
+    std::string s;
+    Tango::DevString sp = nullptr;
+};
+
+// Runs a device call with the API's exceptions thrown as Tango's DevFailed: reason
+// TX390_Refused for what the profile's limits refuse (nothing was sent), TX390_BoardError for
+// a code the board left, TX390_Failed for the rest.
+void as_tango_errors(const char* origin, const std::function<void()>& call);
+
+// One attribute of a device class whose devices are Owner (which has `Slot& slot(size_t)`).
+template <typename Owner>
+struct AttributeSpec {
+    const char* name;
+    long type;  // Tango::DEV_DOUBLE, DEV_BOOLEAN, DEV_LONG, DEV_STRING
+    std::function<Value(Owner&)> read;
+    std::function<void(Owner&, const Value&)> write;  // empty: read-only
+};
+
+template <typename Owner>
+class TableAttribute : public Tango::Attr {
+  public:
+    TableAttribute(const AttributeSpec<Owner>& spec, size_t index)
+        : Tango::Attr(spec.name, spec.type, spec.write ? Tango::READ_WRITE : Tango::READ),
+          spec_(spec),
+          index_(index) {}
+
+    void read(Tango::DeviceImpl* device, Tango::Attribute& attribute) override {
+        Owner& owner = *static_cast<Owner*>(device);
+        Slot& slot = owner.slot(index_);
+        as_tango_errors(spec_.name, [&] {
+            const Value value = spec_.read(owner);
+            std::visit([&](const auto& v) { store(slot, v); }, value);
+        });
+        switch (spec_.type) {
+            case Tango::DEV_DOUBLE: attribute.set_value(&slot.d); break;
+            case Tango::DEV_BOOLEAN: attribute.set_value(&slot.b); break;
+            case Tango::DEV_LONG: attribute.set_value(&slot.l); break;
+            default: attribute.set_value(&slot.sp); break;
+        }
+    }
+
+    void write(Tango::DeviceImpl* device, Tango::WAttribute& attribute) override {
+        Owner& owner = *static_cast<Owner*>(device);
+        Value value;
+        switch (spec_.type) {
+            case Tango::DEV_DOUBLE: { Tango::DevDouble v; attribute.get_write_value(v); value = v; break; }
+            case Tango::DEV_BOOLEAN: { Tango::DevBoolean v; attribute.get_write_value(v); value = v; break; }
+            case Tango::DEV_LONG: { Tango::DevLong v; attribute.get_write_value(v); value = v; break; }
+            default: { Tango::DevString v; attribute.get_write_value(v); value = std::string(v); break; }
+        }
+        as_tango_errors(spec_.name, [&] { spec_.write(owner, value); });
+    }
+
+  private:
+    static void store(Slot& s, Tango::DevDouble v) { s.d = v; }
+    static void store(Slot& s, Tango::DevBoolean v) { s.b = v; }
+    static void store(Slot& s, Tango::DevLong v) { s.l = v; }
+    static void store(Slot& s, const std::string& v) {
+        s.s = v;
+        s.sp = const_cast<char*>(s.s.c_str());
+    }
+
+    AttributeSpec<Owner> spec_;
+    size_t index_;
+};
+
+// One command of a device class: no argument or a double in, nothing or a string out.
+template <typename Owner>
+struct CommandSpec {
+    const char* name;
+    Tango::CmdArgType in;   // Tango::DEV_VOID, DEV_DOUBLE, DEV_STRING
+    Tango::CmdArgType out;  // Tango::DEV_VOID, DEV_STRING
+    std::function<std::string(Owner&, const Value&)> run;
+};
+
+template <typename Owner>
+class TableCommand : public Tango::Command {
+  public:
+    explicit TableCommand(const CommandSpec<Owner>& spec)
+        : Tango::Command(spec.name, spec.in, spec.out), spec_(spec) {}
+
+    CORBA::Any* execute(Tango::DeviceImpl* device, const CORBA::Any& in) override {
+        Owner& owner = *static_cast<Owner*>(device);
+        Value argument;
+        if (spec_.in == Tango::DEV_DOUBLE) {
+            Tango::DevDouble v;
+            extract(in, v);
+            argument = v;
+        } else if (spec_.in == Tango::DEV_STRING) {
+            const char* v = nullptr;
+            extract(in, v);
+            argument = std::string(v);
+        }
+        std::string result;
+        as_tango_errors(spec_.name, [&] { result = spec_.run(owner, argument); });
+        if (spec_.out == Tango::DEV_STRING) return insert(result.c_str());
+        return insert();
+    }
+
+  private:
+    CommandSpec<Owner> spec_;
+};
+
+template <typename Owner>
+void add_attributes(const std::vector<AttributeSpec<Owner>>& specs,
+                    std::vector<Tango::Attr*>& list) {
+    for (size_t i = 0; i < specs.size(); ++i) list.push_back(new TableAttribute<Owner>(specs[i], i));
+}
+
+template <typename Owner>
+void add_commands(const std::vector<CommandSpec<Owner>>& specs,
+                  std::vector<Tango::Command*>& list) {
+    for (const CommandSpec<Owner>& spec : specs) list.push_back(new TableCommand<Owner>(spec));
+}
+
+// A device class of this server: it exports its devices as the server runs, through the
+// database or, without one, by their names.
+class ServerClass : public Tango::DeviceClass {
+  protected:
+    explicit ServerClass(std::string& name) : Tango::DeviceClass(name) {}
+    void publish(Tango::DeviceImpl* device) {
+        device_list.push_back(device);
+        if (Tango::Util::_UseDb && !Tango::Util::_FileDb)
+            export_device(device);
+        else
+            export_device(device, device->get_name().c_str());
+    }
+};
+
+}  // namespace tx390tango
