@@ -115,6 +115,10 @@ class AxisDevice : public Tango::Device_5Impl {
     // The monitor's constructor leaves a member unset for a serialisation model it never has.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     void push_changes() {
+        if (!listened_to()) {
+            pushed_ = false;  // a client that subscribes later gets every value once
+            return;
+        }
         const AxisReading reading = motor_.read();
         Tango::AutoTangoMonitor guard(this);
         const Tango::DevState state = tango_state(reading.state);
@@ -135,6 +139,15 @@ class AxisDevice : public Tango::Device_5Impl {
 #pragma GCC diagnostic pop
 
   private:
+    // Whether a client has subscribed to a change event of the axis: with none, the event
+    // thread leaves the board alone (a read's bus traffic is then the read's only).
+    bool listened_to() {
+        Tango::MultiAttribute* attributes = get_device_attr();
+        for (const char* name : {"Position", "State", "Moving"})
+            if (attributes->get_attr_by_name(name).change_event_subscribed()) return true;
+        return false;
+    }
+
     Motor& motor_;
     std::vector<Slot> slots_;
     AxisReading reading_;
