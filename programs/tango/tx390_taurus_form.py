@@ -28,7 +28,8 @@ AXIS_COMMANDS = ("Stop",)
 BOARD_COMMANDS = ("StopAll",)
 # How long --screenshot waits for the values before it gives up (the server must be running).
 SCREENSHOT_TIMEOUT_S = 30.0
-EXIT_NO_VALUES = 3
+EXIT_NO_TAURUS = 3
+EXIT_NO_VALUES = 4
 
 
 def parse_args(argv):
@@ -189,7 +190,12 @@ def take_screenshot(app, window, forms, args):
 
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
-    from taurus.qt.qtgui.application import TaurusApplication
+    try:
+        from taurus.qt.qtgui.application import TaurusApplication
+    except ImportError as e:
+        print(f"tx390-tango-form: Taurus is missing ({e}): install Debian's python3-taurus",
+              file=sys.stderr)
+        return EXIT_NO_TAURUS
 
     app = TaurusApplication(sys.argv[:1], cmd_line_parser=None, app_name="tx390-tango-form")
     window, forms = build_window(args)

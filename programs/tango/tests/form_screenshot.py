@@ -105,6 +105,7 @@ def main(argv=None):
     parser.add_argument("outdir", help="where tango_form.png and tango_form.txt go")
     parser.add_argument("--expect", help="the committed rows the new ones must equal")
     args = parser.parse_args(argv)
+    os.makedirs(args.outdir, exist_ok=True)
     listing, problems = take(args.server, args.outdir)
     if listing and args.expect:
         with open(listing) as new, open(args.expect) as committed:
