@@ -90,38 +90,51 @@ class AxisDevice : public Tango::Device_5Impl {
         set_change_event("Position", true, false);
         set_change_event("State", true, false);
         set_change_event("Moving", true, false);
-        dev_state();
+        current();
     }
 
     Tango::DevState dev_state() override {
-        reading_ = motor_.read();
-        set_state(tango_state(reading_.state));
-        set_status(reading_.status);
+        current();
         return get_state();
     }
 
     Tango::ConstDevString dev_status() override {
-        dev_state();
-        status_ = reading_.status;
+        status_ = current().status;
         return status_.c_str();
     }
 
     Slot& slot(size_t index) { return slots_[index]; }
     Motor& motor() { return motor_; }
 
-    // From the event thread: what changed since the last push, under the device's lock, which
-    // Tango holds while a client's call reads or writes the attributes.
+    // The axis read now, in a client's call (Tango holds the device's lock).
+    const AxisReading& current() {
+        take(motor_.read());
+        return reading_;
+    }
+
+    // From the event thread: the axis read now, under the device's lock, which Tango holds
+    // while a client's call reads or writes the attributes, so that no older reading follows
+    // a newer one.
 #pragma GCC diagnostic push
     // The monitor's constructor leaves a member unset for a serialisation model it never has.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-    void push_changes() {
-        if (!listened_to()) {
-            pushed_ = false;  // a client that subscribes later gets every value once
-            return;
-        }
-        const AxisReading reading = motor_.read();
+    void poll() {
         Tango::AutoTangoMonitor guard(this);
+        if (listened_to()) take(motor_.read());
+    }
+#pragma GCC diagnostic pop
+
+  private:
+    // A reading becomes the device's state, and what changed since the last events is pushed.
+    // Every reading goes through here, a client's too: a subscriber's first value is read, and
+    // a change that came and went between two polls (a short move's rest) must still be
+    // followed by its events.
+    void take(const AxisReading& reading) {
+        reading_ = reading;
+        // Tango takes the State event's value from the device's state, not from the push.
         const Tango::DevState state = tango_state(reading.state);
+        set_state(state);
+        set_status(reading.status);
         if (!pushed_ || state != event_state_) {
             event_state_ = state;
             push_change_event("State", &event_state_);
@@ -136,9 +149,7 @@ class AxisDevice : public Tango::Device_5Impl {
         }
         pushed_ = true;
     }
-#pragma GCC diagnostic pop
 
-  private:
     // Whether a client has subscribed to a change event of the axis: with none, the event
     // thread leaves the board alone (a read's bus traffic is then the read's only).
     bool listened_to() {
@@ -166,7 +177,7 @@ void EventThread::run(std::stop_token stop) {
             for (AxisDevice* device : devices_) {
                 if (stop.stop_requested()) return;
                 try {
-                    device->push_changes();
+                    device->poll();
                 } catch (const Tango::DevFailed&) {
                     // A device busy past the monitor's timeout: its events come next time.
                 }
@@ -218,7 +229,8 @@ const std::vector<AxisAttribute>& axis_attributes() {
         number("Acceleration", &Motor::acceleration, &Motor::set_acceleration),
         number("PositionError", &Motor::position_error),
         number("Target", &Motor::target),
-        flag("Moving", &Motor::moving),
+        // Through the device's reading, so that a subscriber's first value and the events agree.
+        {"Moving", Tango::DEV_BOOLEAN, [](AxisDevice& d) { return Value(Tango::DevBoolean(d.current().moving)); }, {}},
         flag("PositiveLimit", &Motor::positive_limit),
         flag("NegativeLimit", &Motor::negative_limit),
         flag("ReferenceSwitch", &Motor::reference),

@@ -10,6 +10,7 @@
 #include "station.h"
 #include "tx390/board.hpp"
 #include "tx390/profile.hpp"
+#include "tx390/settings.hpp"
 
 namespace {
 
@@ -47,7 +48,10 @@ int main(int argc, char** argv) {
     }
     const ServerOptions& options = *parsed.options;
     try {
-        Station station(make_board(options), options.allow_command,
+        tx390::Board board = make_board(options);
+        if (options.load_settings)
+            tx390::load_settings(board, tx390::settings_changes(board, *board.profile()));
+        Station station(std::move(board), options.allow_command,
                         std::chrono::milliseconds(options.wait_bound_ms));
         std::vector<std::string> axes;
         for (const auto& motor : station.motors()) axes.push_back(axis_device_name(motor->number()));

@@ -51,6 +51,9 @@ const OwnOption kOwnOptions[] = {
      "machines, unencrypted: see the README)"},
     {"--database", false, "take devices and properties from the Tango database (TANGO_HOST)"},
     {"--allow-command", false, "enable the board device's Command (raw text commands)"},
+    {"--load-settings", false,
+     "load the profile's chip settings (velocity, acceleration, gains, ...) at start, as "
+     "tx390 settings load does"},
     {"--wait-bound", true,
      "ms a wait or edge search in Command may run before it is canceled (default 2000; keep it "
      "below the clients' timeout, 3000 ms by default)"},
@@ -91,6 +94,7 @@ bool set_option(ServerOptions& o, const std::string& name, const std::string& va
     else if (name == "--wait-bound") { auto n = ranged(1, 3600000); if (!n) return false; o.wait_bound_ms = *n; }
     else if (name == "--database") o.database = true;
     else if (name == "--allow-command") o.allow_command = true;
+    else if (name == "--load-settings") o.load_settings = true;
     return true;
 }
 
@@ -156,6 +160,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     bool endpoint = false;
     for (const std::string& t : o.tango) endpoint = endpoint || t == kEndpointOption;
     if (endpoint && o.port) return failed("give --port or -ORBendPoint, not both");
+    if (o.load_settings && o.profile.empty())
+        return failed("--load-settings loads a profile's settings: give --profile FILE");
     if (!o.database && !o.port && !endpoint)
         return failed("without a database the server needs a port: give --port PORT");
     return {std::move(o), 0, ""};

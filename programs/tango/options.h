@@ -27,6 +27,7 @@ struct ServerOptions {
     std::string host;  // empty: loopback
     bool database = false;
     bool allow_command = false;
+    bool load_settings = false;
     long wait_bound_ms = 2000;
     std::vector<std::string> tango;  // Tango's own options, as given
 };
