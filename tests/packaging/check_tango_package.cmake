@@ -27,21 +27,21 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: tx390-tango-form")
     message(FATAL_ERROR "the packaged tx390-tango-form --help failed (${rc}):\n${out}\n${err}")
 endif()
 
-execute_process(COMMAND ${PYTHON} -W ignore -c "import tango" RESULT_VARIABLE no_pytango
+execute_process(COMMAND ${PYTHON} -W ignore -c "import tango, pytest" RESULT_VARIABLE no_pytango
                 OUTPUT_QUIET ERROR_QUIET)
 if(no_pytango)
-    message(STATUS "tx390-tango: a client's read not checked (no python3-tango)")
+    message(STATUS "tx390-tango: a client's read not checked (no python3-tango, python3-pytest)")
 else()
-    # Started as the tests start it (programs/tango/tests/tango_server.py), stopped with SIGTERM.
+    # Started as the tests start it (programs/tango/tests/launch.py), stopped with SIGTERM.
     string(CONCAT client
-        "import sys\n"
+        "import sys, tempfile\n"
         "sys.path.insert(0, sys.argv[2])\n"
-        "import tango_server\n"
-        "server = tango_server.Server(sys.argv[1], sim='mode=fast')\n"
-        "with server:\n"
-        "    version = server.proxy(tango_server.BOARD_DEVICE).read_attribute('Version').value\n"
-        "    position = server.proxy(tango_server.axis_device(1)).read_attribute('Position').value\n"
-        "print(version, position, server.process.returncode)\n")
+        "from launch import server\n"
+        "with tempfile.TemporaryDirectory() as scratch:\n"
+        "    with server(sys.argv[1], scratch, '--sim', 'mode=fast') as s:\n"
+        "        version = s.board().read_attribute('Version').value\n"
+        "        position = s.axis(1).read_attribute('Position').value\n"
+        "print(version, position, s.process.returncode)\n")
     execute_process(COMMAND ${PYTHON} -c "${client}" ${server} ${SOURCE}/programs/tango/tests
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                     OUTPUT_STRIP_TRAILING_WHITESPACE)

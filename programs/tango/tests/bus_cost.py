@@ -15,7 +15,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import tango_server  # noqa: E402
+from launch import server  # noqa: E402
 
 SIM = "mode=fast"  # every run alike: no timing in the accesses
 # The reads, in order: axis 2 first, so that axis 1 is selected by the read after it.
@@ -65,16 +65,13 @@ def bus_calls(lines):
 
 def server_reads(program, workdir):
     """The bus calls of each client read of READS, from the server's trace."""
-    trace = os.path.join(workdir, "server.trace")
-    if os.path.exists(trace):
-        os.remove(trace)
     per_read = []
-    with tango_server.Server(program, sim=SIM, options=["--trace", trace]) as server:
-        proxies = {a: server.proxy(tango_server.axis_device(a)) for a in set(READS)}
+    with server(program, workdir, "--sim", SIM, trace=True) as s:
+        proxies = {a: s.axis(a) for a in set(READS)}
         for axis in READS:
-            before = len(story(trace))
+            before = len(story(s.trace))
             proxies[axis].read_attribute("Position")
-            per_read.append(bus_calls(story(trace)[before:]))
+            per_read.append(bus_calls(story(s.trace)[before:]))
     return per_read
 
 

@@ -17,7 +17,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import tango_server  # noqa: E402
+from launch import stage_server  # noqa: E402
 
 FORM = os.path.join(os.path.dirname(HERE), "tx390_taurus_form.py")
 PYTHON = "/usr/bin/python3"
@@ -81,10 +81,10 @@ def image_problems(path):
 def take(server_program, outdir):
     png = os.path.join(outdir, "tango_form.png")
     listing = os.path.join(outdir, "tango_form.txt")
-    with tango_server.four_axes_server(server_program) as server, Xvfb() as x, \
-            tempfile.TemporaryDirectory() as home:
-        # A long move of axis 1, so that the picture shows one: 140 mm at 20 mm/s.
-        server.proxy(tango_server.axis_device(1)).write_attribute("Position", 140.0)
+    with tempfile.TemporaryDirectory() as home, stage_server(server_program, home) as server, \
+            Xvfb() as x:
+        # A long move of axis 1, so that the picture shows one: 150 mm at 20 mm/s.
+        server.axis(1).write_attribute("Position", 150.0)
         # Taurus keeps its settings under the home directory: a scratch one.
         env = dict(os.environ, DISPLAY=x.display, HOME=home, XDG_CONFIG_HOME=home,
                    XDG_RUNTIME_DIR=home)

@@ -8,14 +8,15 @@ example systemd unit shown as it is in the tree.
 
 Exit 0 when the page holds, 1 naming each difference."""
 
+import os
 import re
 import subprocess
 import sys
-import os
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import tango_server  # noqa: E402
+from launch import server  # noqa: E402
 import tango  # noqa: E402
 
 # Tango's own, on every device.
@@ -28,7 +29,7 @@ TYPE_NAMES = {
     tango.CmdArgType.DevString: "string",
 }
 # The page's sections, by their headings, and the device each describes.
-SECTIONS = {"### An axis": tango_server.axis_device(1), "### The board": tango_server.BOARD_DEVICE}
+SECTIONS = {"### An axis": "tx390/axis/1", "### The board": "tx390/board/1"}
 NAME = re.compile(r"`([A-Za-z]\w*)`")
 OPTION = re.compile(r"`(--[a-z][a-z-]*)")
 
@@ -124,9 +125,9 @@ def main(argv):
     with open(page_file) as f:
         page = f.read()
     problems = check_options(program, page) + check_unit(page, unit_file)
-    with tango_server.Server(program, sim="mode=fast") as server:
+    with tempfile.TemporaryDirectory() as scratch, server(program, scratch, "--sim", "mode=fast") as s:
         for heading, device in SECTIONS.items():
-            problems += check_device(server.proxy(device), section(page, heading), device)
+            problems += check_device(s.device(device), section(page, heading), device)
     for p in problems:
         print(p, file=sys.stderr)
     return 1 if problems else 0
