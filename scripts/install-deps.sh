@@ -4,13 +4,14 @@
 #   install-deps.sh test   (the default) everything the build and the tests need: besides those,
 #                          clang with its sanitizer runtimes, GoogleTest, Google Benchmark,
 #                          pytest, the documentation and packaging tools, and for the Windows DLLs
-#                          MinGW-w64 and Wine (32-bit Wine needs the i386 architecture).
+#                          MinGW-w64 and Wine (32-bit Wine needs the i386 architecture), and
+#                          cppTango with PyTango for tx390-tango and its tests.
 set -eu
 demo_packages="cmake g++ make pkg-config"
 test_packages="$demo_packages clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
 wine64 doxygen graphviz help2man libcli11-dev libtomlplusplus-dev libedit-dev mypy python3-matplotlib python3-venv
-python3-setuptools python3-pip dpkg-dev fakeroot file"
+python3-setuptools python3-pip dpkg-dev fakeroot file libtango-dev python3-tango"
 case "${1:-test}" in
     demo) packages=$demo_packages ;;
     test) packages=$test_packages ;;
@@ -32,6 +33,11 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 case "$missing" in
     *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+esac
+# tango-common asks for the Tango database's host; the tests need none, and a loopback one
+# keeps /etc/tangorc from naming this machine's network address.
+case "$missing" in
+    *tango*) echo "tango-common tango-common/tango-host string 127.0.0.1:10000" | debconf-set-selections ;;
 esac
 apt-get update -q
 # shellcheck disable=SC2086
