@@ -6,6 +6,7 @@ Velocity and the switches) and a Stop button under each, with the board's StopAl
 
     tx390-tango-form --port 10001 --nodb          a server started with -nodb on 127.0.0.1:10001
     tx390-tango-form                              the devices of the Tango database (TANGO_HOST)
+    tx390-tango-form --nodb --port 10001 --poll 200   through an SSH tunnel of that port
 
 --screenshot FILE waits until every field shows its value, grabs the window from the X screen
 into FILE (PNG) and exits; --listing FILE writes what the form shows, one row a line (device,
@@ -46,6 +47,9 @@ def parse_args(argv):
                              "at --host:--port")
     parser.add_argument("--axes", default="1,2,3,4",
                         help="the axes to show, a comma list (default 1,2,3,4)")
+    parser.add_argument("--poll", type=int, metavar="MS",
+                        help="read every MS ms instead of taking the server's events: through "
+                             "an SSH tunnel of the server's port, where the events cannot pass")
     parser.add_argument("--no-board", action="store_true",
                         help="leave out the board's StopAll (a server without the board device)")
     parser.add_argument("--screenshot", metavar="FILE",
@@ -61,6 +65,8 @@ def parse_args(argv):
         parser.error("--axes: each axis once, 1 to 4")
     if args.nodb and args.port is None:
         parser.error("--nodb needs --port: the server's own port")
+    if args.poll is not None and args.poll < 10:
+        parser.error("--poll: at least 10 ms")
     if args.listing and not args.screenshot:
         parser.error("--listing goes with --screenshot")
     return args
@@ -198,6 +204,11 @@ def main(argv=None):
         return EXIT_NO_TAURUS
 
     app = TaurusApplication(sys.argv[:1], cmd_line_parser=None, app_name="tx390-tango-form")
+    if args.poll is not None:
+        import taurus
+        factory = taurus.Factory("tango")
+        factory.set_tango_subscribe_enabled(False)
+        factory.changeDefaultPollingPeriod(args.poll)
     window, forms = build_window(args)
     window.show()
     timer = take_screenshot(app, window, forms, args) if args.screenshot else None
