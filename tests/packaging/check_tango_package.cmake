@@ -12,20 +12,21 @@ endforeach()
 set(ENV{LD_LIBRARY_PATH} ${tango_root}/usr/${LIBDIR})
 set(server ${tango_root}/usr/bin/tx390-tango)
 
-execute_process(COMMAND ${server} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "^tx390-tango ${VERSION}:")
-    message(FATAL_ERROR "the packaged tx390-tango --help failed (${rc}):\n${out}\n${err}")
-endif()
+# A program's --help answers with exit 0 and a text that begins as expected.
+function(expect_help program expected)
+    execute_process(COMMAND ${ARGN} --help RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^${expected}")
+        message(FATAL_ERROR "the packaged ${program} --help failed (${rc}):\n${out}\n${err}")
+    endif()
+endfunction()
+expect_help(tx390-tango "tx390-tango ${VERSION}:" ${server})
 
 if(NOT PYTHON)
     message(STATUS "tx390-tango: the form and a client's read not checked (no /usr/bin/python3)")
     return()
 endif()
-execute_process(COMMAND ${PYTHON} ${tango_root}/usr/bin/tx390-tango-form --help
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: tx390-tango-form")
-    message(FATAL_ERROR "the packaged tx390-tango-form --help failed (${rc}):\n${out}\n${err}")
-endif()
+expect_help(tx390-tango-form "usage: tx390-tango-form" ${PYTHON} ${tango_root}/usr/bin/tx390-tango-form)
 
 execute_process(COMMAND ${PYTHON} -W ignore -c "import tango, pytest" RESULT_VARIABLE no_pytango
                 OUTPUT_QUIET ERROR_QUIET)
