@@ -56,3 +56,10 @@ add_custom_target(tango_form_screenshot
                   DEPENDS tx390-tango tx390sim
                   COMMENT "The Taurus form's screenshot into docs/images"
                   VERBATIM)
+# The verdict on a picture itself: what is no form is refused.
+add_test(NAME tango.picture_check
+         COMMAND ${tango_python} -m pytest -q -p no:cacheprovider -W error
+                 ${tango_dir}/tests/picture_check.py
+         WORKING_DIRECTORY ${tango_dir}/tests)
+set_tests_properties(tango.picture_check PROPERTIES LABELS "tango" TIMEOUT 120
+                     ENVIRONMENT "TX390_TANGO_SERVER=${server};PYTHONDONTWRITEBYTECODE=1")
