@@ -10,7 +10,7 @@ Velocity and the switches) and a Stop button under each, with the board's StopAl
 
 --screenshot FILE waits until every field shows its value, grabs the window from the X screen
 into FILE (PNG) and exits; --listing FILE writes what the form shows, one row a line (device,
-its column's title, attribute, label), for a test to compare with the committed one.
+its column's title, attribute, label, whether it has a field to write), for a test to compare with the committed one.
 """
 
 import argparse
@@ -25,6 +25,9 @@ BOARD_DEVICE = "tx390/board/1"
 # The rows of an axis column, top to bottom.
 AXIS_ATTRIBUTES = ("State", "Position", "Moving", "PositionError", "Velocity",
                    "PositiveLimit", "NegativeLimit", "ReferenceSwitch")
+# The one row with a field to write: a move. The settings (Velocity) are shown only: the server
+# gives a setting loaded from the profile no write value, which a field would show as 0.
+WRITABLE = ("Position",)
 AXIS_COMMANDS = ("Stop",)
 BOARD_COMMANDS = ("StopAll",)
 # How long --screenshot waits for the values before it gives up (the server must be running).
@@ -114,6 +117,9 @@ def build_window(args):
         column = Qt.QVBoxLayout(box)
         form = TaurusForm(withButtons=False)
         form.setModel([f"{device}/{a}" for a in AXIS_ATTRIBUTES])
+        for item, attribute in zip(form.getItems(), AXIS_ATTRIBUTES):
+            if attribute not in WRITABLE:
+                item.setWriteWidgetClass(None)
         # The whole column at once, no scrolling inside it.
         rows = form.scrollArea.widget()
         form.scrollArea.setMinimumHeight(rows.sizeHint().height() + 4)
@@ -135,11 +141,13 @@ def build_window(args):
 
 
 def form_rows(forms):
-    """(device, column title, attribute, label) of every row, as the form shows them."""
+    """(device, column title, attribute, label, "write" or "read") of every row, as the form
+    shows them."""
     rows = []
     for device, title, form in forms:
         for item, attribute in zip(form.getItems(), AXIS_ATTRIBUTES):
-            rows.append((device, title, attribute, item.labelWidget().text()))
+            field = "write" if item.writeWidget() is not None else "read"
+            rows.append((device, title, attribute, item.labelWidget().text(), field))
     return rows
 
 
