@@ -16,15 +16,16 @@ namespace {
 
 Station* g_station = nullptr;
 
-// How often the event thread reads the axes: change events at up to 20 a second.
-constexpr auto kEventPeriod = std::chrono::milliseconds(50);
-
 Tango::DevState tango_state(AxisState state) {
     switch (state) {
-        case AxisState::moving: return Tango::MOVING;
-        case AxisState::alarm: return Tango::ALARM;
-        case AxisState::fault: return Tango::FAULT;
-        case AxisState::on: break;
+        case AxisState::moving:
+            return Tango::MOVING;
+        case AxisState::alarm:
+            return Tango::ALARM;
+        case AxisState::fault:
+            return Tango::FAULT;
+        case AxisState::on:
+            break;
     }
     return Tango::ON;
 }
@@ -45,6 +46,12 @@ std::optional<T> database_property(const std::string& device, const char* name) 
 
 class AxisDevice;
 
+// The attributes in the profile's unit, with what follows it.
+constexpr std::pair<const char*, const char*> kUnitAttributes[] = {
+    {"Position", ""},      {"Target", ""},     {"PositionError", ""},    {"SoftLimitLow", ""},
+    {"SoftLimitHigh", ""}, {"Velocity", "/s"}, {"Acceleration", "/s^2"},
+};
+
 // Reads the axes on a thread of its own and pushes change events of Position, State and
 // Moving, which a client can then subscribe to without a database.
 class EventThread {
@@ -52,16 +59,20 @@ class EventThread {
     void add(AxisDevice* device) {
         std::lock_guard lock(mutex_);
         devices_.push_back(device);
-        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { run(s); });
     }
+    // After the loop through the devices, so that none is read once it is gone.
     void remove(AxisDevice* device) {
-        stop();
         std::lock_guard lock(mutex_);
         std::erase(devices_, device);
     }
+    // Once the server is set up: a push needs Tango's event publisher.
+    void start(std::chrono::milliseconds period) {
+        period_ = period;
+        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token s) { run(s); });
+    }
     void stop() {
         thread_.request_stop();
-        if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
   private:
@@ -69,6 +80,7 @@ class EventThread {
 
     std::mutex mutex_;
     std::vector<AxisDevice*> devices_;
+    std::chrono::milliseconds period_{0};
     std::jthread thread_;
 };
 
@@ -77,7 +89,9 @@ EventThread g_events;
 class AxisDevice : public Tango::Device_5Impl {
   public:
     AxisDevice(Tango::DeviceClass* cls, const std::string& name, Motor& motor, size_t attributes)
-        : Tango::Device_5Impl(cls, name.c_str(), "a TX-390 axis"), motor_(motor), slots_(attributes) {
+        : Tango::Device_5Impl(cls, name.c_str(), "a TX-390 axis"),
+          motor_(motor),
+          slots_(attributes) {
         init_device();
         g_events.add(this);
     }
@@ -90,6 +104,7 @@ class AxisDevice : public Tango::Device_5Impl {
         set_change_event("Position", true, false);
         set_change_event("State", true, false);
         set_change_event("Moving", true, false);
+        set_units();
         current();
     }
 
@@ -125,6 +140,21 @@ class AxisDevice : public Tango::Device_5Impl {
 #pragma GCC diagnostic pop
 
   private:
+    // The profile's unit in the attributes' configuration, where GUIs show it. Kept in the
+    // database (Tango writes a device's own there, and fails without one, where the class's
+    // defaults tell it: common_unit()).
+    void set_units() {
+        if (!Tango::Util::_UseDb || Tango::Util::_FileDb) return;
+        const std::string& unit = motor_.profile().unit;
+        for (const auto& [name, suffix] : kUnitAttributes) {
+            Tango::Attribute& attribute = dev_attr->get_attr_by_name(name);
+            Tango::MultiAttrProp<Tango::DevDouble> properties;
+            attribute.get_properties(properties);
+            properties.unit = unit + suffix;
+            attribute.set_properties(properties);
+        }
+    }
+
     // A reading becomes the device's state, and what changed since the last events is pushed.
     // Every reading goes through here, a client's too: a subscriber's first value is read, and
     // a change that came and went between two polls (a short move's rest) must still be
@@ -183,7 +213,7 @@ void EventThread::run(std::stop_token stop) {
                 }
             }
         }
-        next += kEventPeriod;
+        next += period_;
         const auto now = std::chrono::steady_clock::now();
         if (next < now) next = now;
         std::mutex sleep;
@@ -197,22 +227,32 @@ using AxisAttribute = AttributeSpec<AxisDevice>;
 // A double attribute of the motor, read-only or written through `write`.
 AxisAttribute number(const char* name, double (Motor::*read)() const,
                      void (Motor::*write)(double) const = nullptr) {
-    AxisAttribute a{name, Tango::DEV_DOUBLE, [read](AxisDevice& d) { return Value((d.motor().*read)()); }, {}};
+    AxisAttribute a{
+        name, Tango::DEV_DOUBLE, [read](AxisDevice& d) { return Value((d.motor().*read)()); }, {}};
     if (write)
-        a.write = [write](AxisDevice& d, const Value& v) { (d.motor().*write)(std::get<Tango::DevDouble>(v)); };
+        a.write = [write](AxisDevice& d, const Value& v) {
+            (d.motor().*write)(std::get<Tango::DevDouble>(v));
+        };
     return a;
 }
 
 AxisAttribute flag(const char* name, bool (Motor::*read)() const) {
-    return {name, Tango::DEV_BOOLEAN,
-            [read](AxisDevice& d) { return Value(static_cast<Tango::DevBoolean>((d.motor().*read)())); },
+    return {name,
+            Tango::DEV_BOOLEAN,
+            [read](AxisDevice& d) {
+                return Value(static_cast<Tango::DevBoolean>((d.motor().*read)()));
+            },
             {}};
 }
 
 AxisAttribute gain(const char* name, Gain which) {
     return {name, Tango::DEV_LONG,
-            [which](AxisDevice& d) { return Value(static_cast<Tango::DevLong>(d.motor().gain(which))); },
-            [which](AxisDevice& d, const Value& v) { d.motor().set_gain(which, std::get<Tango::DevLong>(v)); }};
+            [which](AxisDevice& d) {
+                return Value(static_cast<Tango::DevLong>(d.motor().gain(which)));
+            },
+            [which](AxisDevice& d, const Value& v) {
+                d.motor().set_gain(which, std::get<Tango::DevLong>(v));
+            }};
 }
 
 template <typename F>
@@ -230,7 +270,10 @@ const std::vector<AxisAttribute>& axis_attributes() {
         number("PositionError", &Motor::position_error),
         number("Target", &Motor::target),
         // Through the device's reading, so that a subscriber's first value and the events agree.
-        {"Moving", Tango::DEV_BOOLEAN, [](AxisDevice& d) { return Value(Tango::DevBoolean(d.current().moving)); }, {}},
+        {"Moving",
+         Tango::DEV_BOOLEAN,
+         [](AxisDevice& d) { return Value(Tango::DevBoolean(d.current().moving)); },
+         {}},
         flag("PositiveLimit", &Motor::positive_limit),
         flag("NegativeLimit", &Motor::negative_limit),
         flag("ReferenceSwitch", &Motor::reference),
@@ -285,6 +328,17 @@ int axis_of(const std::string& device) {
     return member.empty() || *end != '\0' ? 0 : static_cast<int>(axis);
 }
 
+// The unit every served axis has, which the class's attributes then carry by default; unset
+// when they differ.
+std::optional<std::string> common_unit() {
+    std::optional<std::string> unit;
+    for (const auto& motor : g_station->motors()) {
+        if (unit && *unit != motor->profile().unit) return std::nullopt;
+        unit = motor->profile().unit;
+    }
+    return unit;
+}
+
 class AxisClass : public ServerClass {
   public:
     explicit AxisClass(std::string& name) : ServerClass(name) {
@@ -294,7 +348,17 @@ class AxisClass : public ServerClass {
         register_signal(SIGINT);
     }
     void attribute_factory(std::vector<Tango::Attr*>& list) override {
+        const size_t first = list.size();
         add_attributes(axis_attributes(), list);
+        if (const std::optional<std::string> unit = common_unit()) {
+            for (size_t i = first; i < list.size(); ++i)
+                for (const auto& [name, suffix] : kUnitAttributes)
+                    if (list[i]->get_name() == name) {
+                        Tango::UserDefaultAttrProp properties;
+                        properties.set_unit((*unit + suffix).c_str());
+                        list[i]->set_default_properties(properties);
+                    }
+        }
     }
     void command_factory() override { add_commands(axis_commands(), command_list); }
     void device_factory(const Tango::DevVarStringArray* names) override {
@@ -360,7 +424,8 @@ BoardAttribute of_board(const char* name, long type, F field) {
 const std::vector<BoardAttribute>& board_attributes() {
     using S = Station&;
     static const std::vector<BoardAttribute> attributes = {
-        of_board("BoardStatus", Tango::DEV_LONG, [](S s) { return Tango::DevLong(s.read().status_byte); }),
+        of_board("BoardStatus", Tango::DEV_LONG,
+                 [](S s) { return Tango::DevLong(s.read().status_byte); }),
         of_board("BoardStatusText", Tango::DEV_STRING, [](S s) { return s.read().status_text; }),
         of_board("ErrorStatus", Tango::DEV_LONG,
                  [](S s) { return Tango::DevLong(s.read().error_status.value_or(0)); }),
@@ -380,7 +445,9 @@ const std::vector<BoardAttribute>& board_attributes() {
 const std::vector<CommandSpec<BoardDevice>>& board_commands() {
     static const std::vector<CommandSpec<BoardDevice>> commands = {
         {"Command", Tango::DEV_STRING, Tango::DEV_STRING,
-         [](BoardDevice& d, const Value& v) { return d.station().command(std::get<std::string>(v)); }},
+         [](BoardDevice& d, const Value& v) {
+             return d.station().command(std::get<std::string>(v));
+         }},
         {"StopAll", Tango::DEV_VOID, Tango::DEV_VOID,
          [](BoardDevice& d, const Value&) {
              d.station().stop_all();
@@ -421,6 +488,14 @@ void as_tango_errors(const char* origin, const std::function<void()>& call) {
 
 void serve(Station& station) {
     g_station = &station;
+}
+
+void start_events(std::chrono::milliseconds period) {
+    if (period.count() > 0) g_events.start(period);
+}
+
+void stop_events() {
+    g_events.stop();
 }
 
 Tango::DeviceClass* make_axis_class() {

@@ -11,5 +11,10 @@ namespace tx390tango {
 void serve(Station& station);
 Tango::DeviceClass* make_axis_class();
 Tango::DeviceClass* make_board_class();
+// The thread that reads the axes every period and pushes their change events: started once the
+// server is set up (a period of 0: never), stopped before it ends (SIGINT and SIGTERM stop it
+// too).
+void start_events(std::chrono::milliseconds period);
+void stop_events();
 
 }  // namespace tx390tango

@@ -54,8 +54,10 @@ int main(int argc, char** argv) {
         Station station(std::move(board), options.allow_command,
                         std::chrono::milliseconds(options.wait_bound_ms));
         std::vector<std::string> axes;
-        for (const auto& motor : station.motors()) axes.push_back(axis_device_name(motor->number()));
-        return run_server(argv[0], tango_arguments(options, axes), station);
+        for (const auto& motor : station.motors())
+            axes.push_back(axis_device_name(motor->number()));
+        return run_server(argv[0], tango_arguments(options, axes), station,
+                          std::chrono::milliseconds(options.event_period_ms));
     } catch (const tx390::ProfileError& e) {
         std::fprintf(stderr, "tx390-tango: %s\n", e.what());
         return 2;

@@ -67,8 +67,7 @@ void Motor::set_gain(Gain gain, int32_t value) const {
         throw tx390::LimitError("axis " + profile().label() + ": " + g.key + " " +
                                     std::to_string(value) + " is outside 0 to 65535",
                                 g.key);
-    axis_.counts().board().command_raw(std::to_string(number()) + g.write +
-                                       std::to_string(value));
+    axis_.counts().board().command_raw(std::to_string(number()) + g.write + std::to_string(value));
 }
 
 AxisReading Motor::read() const {

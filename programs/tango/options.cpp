@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "tx390/axdrv_version.h"
@@ -32,93 +33,172 @@ std::string with_host(const std::string& endpoint, const std::string& host) {
     return kTcpPrefix + host + rest;
 }
 
+// Sets an option's value; answers why it is refused, "" when taken.
+using Setter = std::function<std::string(ServerOptions&, const std::string& value)>;
+
+Setter text(std::string ServerOptions::*member) {
+    return [member](ServerOptions& o, const std::string& value) {
+        o.*member = value;
+        return std::string();
+    };
+}
+
+Setter one_of(std::string ServerOptions::*member, std::vector<std::string> allowed) {
+    return [member, allowed](ServerOptions& o, const std::string& value) {
+        std::string error = "takes one of";
+        for (const std::string& a : allowed) {
+            if (value == a) {
+                o.*member = value;
+                return std::string();
+            }
+            error += " " + a;
+        }
+        return error + ", not '" + value + "'";
+    };
+}
+
+template <typename Member>
+Setter number(Member ServerOptions::*member, long low, long high) {
+    return [member, low, high](ServerOptions& o, const std::string& value) {
+        const std::optional<long> n = number_in(value, low, high);
+        if (!n)
+            return "takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                   ", not '" + value + "'";
+        o.*member = static_cast<int>(*n);
+        return std::string();
+    };
+}
+
+Setter flag(bool ServerOptions::*member) {
+    return [member](ServerOptions& o, const std::string&) {
+        o.*member = true;
+        return std::string();
+    };
+}
+
+Setter host() {
+    return [](ServerOptions& o, const std::string& value) {
+        if (value.empty() || value.find_first_of(": ") != std::string::npos)
+            return "takes an IPv4 address or a host name, not '" + value + "'";
+        o.host = value;
+        return std::string();
+    };
+}
+
 struct OwnOption {
     const char* name;
-    bool takes_value;
+    const char* value;  // its value's name in the usage; nullptr: it takes none
     const char* help;
+    Setter set;  // empty: --help and --version, which end the parse
 };
 
 const OwnOption kOwnOptions[] = {
-    {"--profile", true, "stage profile (TOML): the board and the axes in their units"},
-    {"--generation", true, "library generation c, b or a (default: the profile's, else c)"},
-    {"--bus", true, "hw, sim or none (default: the profile's board, else TX390_BUS)"},
-    {"--sim", true, "the simulated board's scenario, \"key=value;...\" (TX390_SIM)"},
-    {"--trace", true, "append every port access to FILE (TX390_TRACE)"},
-    {"--base", true, "base port of the board (decimal or 0x-hex)"},
-    {"--port", true, "TCP port to serve on (without a database: required unless -ORBendPoint)"},
-    {"--host", true,
+    {"--profile", "FILE", "stage profile (TOML): the board and the axes in their units",
+     text(&ServerOptions::profile)},
+    {"--generation", "G", "library generation c, b or a (default: the profile's, else c)",
+     one_of(&ServerOptions::generation, {"c", "b", "a"})},
+    {"--bus", "BUS", "hw, sim or none (default: the profile's board, else TX390_BUS)",
+     one_of(&ServerOptions::bus, {"hw", "sim", "none"})},
+    {"--sim", "SCENARIO", "the simulated board's scenario, \"key=value;...\" (TX390_SIM)",
+     text(&ServerOptions::sim)},
+    {"--trace", "FILE", "append every port access to FILE (TX390_TRACE)",
+     text(&ServerOptions::trace)},
+    {"--base", "PORT", "base port of the board (decimal or 0x-hex)",
+     number(&ServerOptions::base, 0, 65535)},
+    {"--port", "PORT", "TCP port to serve on (without a database: required unless -ORBendPoint)",
+     number(&ServerOptions::port, 1, 65535)},
+    {"--host", "ADDRESS",
      "address to listen on (default 127.0.0.1, this machine only; anything else serves other "
-     "machines, unencrypted: see the README)"},
-    {"--database", false, "take devices and properties from the Tango database (TANGO_HOST)"},
-    {"--allow-command", false, "enable the board device's Command (raw text commands)"},
-    {"--load-settings", false,
+     "machines, unencrypted: see the README)",
+     host()},
+    {"--database", nullptr, "take devices and properties from the Tango database (TANGO_HOST)",
+     flag(&ServerOptions::database)},
+    {"--allow-command", nullptr, "enable the board device's Command (raw text commands)",
+     flag(&ServerOptions::allow_command)},
+    {"--load-settings", nullptr,
      "load the profile's chip settings (velocity, acceleration, gains, ...) at start, as "
-     "tx390 settings load does"},
-    {"--wait-bound", true,
+     "tx390 settings load does",
+     flag(&ServerOptions::load_settings)},
+    {"--wait-bound", "MS",
      "ms a wait or edge search in Command may run before it is canceled (default 2000; keep it "
-     "below the clients' timeout, 3000 ms by default)"},
-    {"--help", false, "this text"},
-    {"--version", false, "the version"},
+     "below the clients' timeout, 3000 ms by default)",
+     number(&ServerOptions::wait_bound_ms, 1, 3600000)},
+    {"--event-period", "MS",
+     "ms between the reads of the axes whose changes are pushed as change events of Position, "
+     "State and Moving (default 50; 0: no change events)",
+     number(&ServerOptions::event_period_ms, 0, 60000)},
+    {"--help", nullptr, "this text", {}},
+    {"--version", nullptr, "the version", {}},
 };
-
-bool set_option(ServerOptions& o, const std::string& name, const std::string& value,
-                std::string& error) {
-    auto in_set = [&](std::initializer_list<const char*> allowed) {
-        for (const char* a : allowed)
-            if (value == a) return true;
-        error = name + " takes one of";
-        for (const char* a : allowed) error += std::string(" ") + a;
-        error += ", not '" + value + "'";
-        return false;
-    };
-    auto ranged = [&](long low, long high) -> std::optional<long> {
-        std::optional<long> n = number_in(value, low, high);
-        if (!n)
-            error = name + " takes a number from " + std::to_string(low) + " to " +
-                    std::to_string(high) + ", not '" + value + "'";
-        return n;
-    };
-    if (name == "--profile") o.profile = value;
-    else if (name == "--generation") { if (!in_set({"c", "b", "a"})) return false; o.generation = value; }
-    else if (name == "--bus") { if (!in_set({"hw", "sim", "none"})) return false; o.bus = value; }
-    else if (name == "--sim") o.sim = value;
-    else if (name == "--trace") o.trace = value;
-    else if (name == "--host") {
-        if (value.empty() || value.find_first_of(": ") != std::string::npos) {
-            error = "--host takes an IPv4 address or a host name, not '" + value + "'";
-            return false;
-        }
-        o.host = value;
-    } else if (name == "--base") { auto n = ranged(0, 65535); if (!n) return false; o.base = int(*n); }
-    else if (name == "--port") { auto n = ranged(1, 65535); if (!n) return false; o.port = int(*n); }
-    else if (name == "--wait-bound") { auto n = ranged(1, 3600000); if (!n) return false; o.wait_bound_ms = *n; }
-    else if (name == "--database") o.database = true;
-    else if (name == "--allow-command") o.allow_command = true;
-    else if (name == "--load-settings") o.load_settings = true;
-    return true;
-}
 
 ParseResult failed(std::string message) {
     return {std::nullopt, 2, "tx390-tango: " + message + " (--help shows the usage)"};
 }
 
+// The text in lines of at most 80 characters, each after the indent.
+std::string wrapped(const std::string& text, const std::string& indent) {
+    constexpr size_t kWidth = 80;
+    std::string out, line = indent;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find(' ', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(begin, end - begin);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + word;
+        begin = end + 1;
+    }
+    return out + line + "\n";
+}
+
+// Takes the option of ours at args[i] (and its value, i then moved past it); answers why it is
+// refused, "" when taken.
+std::string take_own(ServerOptions& o, const std::vector<std::string>& args, size_t& i) {
+    const std::string& arg = args[i];
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OwnOption* own = nullptr;
+    for (const OwnOption& c : kOwnOptions)
+        if (name == c.name) own = &c;
+    if (own == nullptr) return "unknown option " + name;
+    std::string value;
+    if (own->value != nullptr) {
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            return name + " needs a value";
+    } else if (equals != std::string::npos) {
+        return name + " takes no value";
+    }
+    const std::string error = own->set(o, value);
+    return error.empty() ? "" : name + " " + error;
+}
+
 }  // namespace
 
 std::string usage() {
-    std::string text =
-        "tx390-tango " AXDRV_VERSION_STRING
-        ": the TX-390 board as Tango Controls devices.\n\n"
-        "usage: tx390-tango INSTANCE [options] [Tango's options]\n\n"
-        "Without a database (the default) the devices are " +
-        std::string(kAxisDevicePrefix) + "N (one per axis of the profile, or every axis the " +
-        "board drives) and " + kBoardDevice +
-        ", reached as tango://HOST:PORT/NAME#dbase=no.\n\noptions:\n";
+    std::string text = "tx390-tango " AXDRV_VERSION_STRING
+                       ": the TX-390 board as Tango Controls devices.\n\n"
+                       "usage: tx390-tango INSTANCE [options] [Tango's options]\n\n";
+    text += wrapped("Without a database (the default) the devices are " +
+                        std::string(kAxisDevicePrefix) +
+                        "N, one per axis of the profile (or every axis the board drives), and " +
+                        kBoardDevice + ", reached as tango://HOST:PORT/NAME#dbase=no.",
+                    "") +
+            "\noptions:\n";
     for (const OwnOption& o : kOwnOptions)
-        text += "  " + std::string(o.name) + (o.takes_value ? " VALUE" : "") + "\n      " +
-                o.help + "\n";
-    text +=
-        "\nAny other option is Tango's (-v4, -ORBendPoint giop:tcp:HOST:PORT, ...); an "
-        "endpoint without a host listens on 127.0.0.1 only.\n";
+        text += "  " + std::string(o.name) + (o.value ? std::string(" ") + o.value : "") + "\n" +
+                wrapped(o.help, "      ");
+    text += "\n" + wrapped(
+                       "Any other option is Tango's (-v4, -ORBendPoint giop:tcp:HOST:PORT, "
+                       "...); an endpoint without a host listens on 127.0.0.1 only. SIGINT "
+                       "and SIGTERM stop every axis and end the server.",
+                       "");
     return text;
 }
 
@@ -129,25 +209,11 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         if (arg == "-h" || arg == "--help") return {std::nullopt, 0, usage()};
         if (arg == "--version") return {std::nullopt, 0, "tx390-tango " AXDRV_VERSION_STRING "\n"};
         if (arg.rfind("--", 0) == 0) {
-            const size_t equals = arg.find('=');
-            const std::string name = arg.substr(0, equals);
-            const OwnOption* own = nullptr;
-            for (const OwnOption& c : kOwnOptions)
-                if (name == c.name) own = &c;
-            if (own == nullptr) return failed("unknown option " + name);
-            std::string value;
-            if (own->takes_value) {
-                if (equals != std::string::npos) value = arg.substr(equals + 1);
-                else if (i + 1 < args.size()) value = args[++i];
-                else return failed(name + " needs a value");
-            } else if (equals != std::string::npos) {
-                return failed(name + " takes no value");
-            }
-            std::string error;
-            if (!set_option(o, name, value, error)) return failed(error);
+            if (std::string error = take_own(o, args, i); !error.empty()) return failed(error);
         } else if (arg == "-nodb" || arg == "-dlist" || arg.rfind("-file=", 0) == 0) {
-            return failed(arg + " is the server's to choose: it runs without a database unless "
-                                "--database is given");
+            return failed(arg +
+                          " is the server's to choose: it runs without a database unless "
+                          "--database is given");
         } else if (arg.rfind("-", 0) == 0 || !o.tango.empty()) {
             o.tango.push_back(arg);
         } else if (o.instance.empty()) {

@@ -29,6 +29,7 @@ struct ServerOptions {
     bool allow_command = false;
     bool load_settings = false;
     long wait_bound_ms = 2000;
+    int event_period_ms = 50;        // 0: no change events
     std::vector<std::string> tango;  // Tango's own options, as given
 };
 
@@ -41,8 +42,8 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args);
 
 // The arguments for Tango::Util::init after the program's name: the instance, -nodb and
-// -dlist without a database (each axis device and the board device with its class), the endpoint, Tango's
-// options. Throws std::invalid_argument for an endpoint it cannot read.
+// -dlist without a database (each axis device and the board device with its class), the endpoint,
+// Tango's options. Throws std::invalid_argument for an endpoint it cannot read.
 std::vector<std::string> tango_arguments(const ServerOptions& options,
                                          const std::vector<std::string>& axis_devices);
 

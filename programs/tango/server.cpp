@@ -13,7 +13,7 @@ void Tango::DServer::class_factory() {
 namespace tx390tango {
 
 int run_server(const std::string& program, const std::vector<std::string>& arguments,
-               Station& station) {
+               Station& station, std::chrono::milliseconds event_period) {
     serve(station);
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -23,7 +23,9 @@ int run_server(const std::string& program, const std::vector<std::string>& argum
     try {
         Tango::Util* tango = Tango::Util::init(static_cast<int>(args.size()), argv.data());
         tango->server_init(false);
+        start_events(event_period);
         tango->server_run();
+        stop_events();
         tango->server_cleanup();
     } catch (const CORBA::Exception& e) {
         Tango::Except::print_exception(e);

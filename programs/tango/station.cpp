@@ -66,12 +66,12 @@ BoardReading Station::read() const {
         reading.status_text = "No board answers at base " + std::to_string(board_.base()) +
                               ": the status port reads 0xFF.";
     } else if ((reading.status_byte & 0x80) == 0) {
-        reading.status_text = "The chip is not ready (status byte " +
-                              std::to_string(reading.status_byte) + ").";
+        reading.status_text =
+            "The chip is not ready (status byte " + std::to_string(reading.status_byte) + ").";
     } else {
         reading.answers = true;
-        reading.status_text = "Ready; reference inputs on: " +
-                              reference_inputs(reading.status_byte) + ".";
+        reading.status_text =
+            "Ready; reference inputs on: " + reference_inputs(reading.status_byte) + ".";
     }
     reading.error_status = board_.error_status();
     if (reading.error_status)

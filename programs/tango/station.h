@@ -18,7 +18,7 @@ namespace tx390tango {
 struct BoardReading {
     bool answers = false;
     int status_byte = 0;
-    std::string status_text;  // the status byte in words, or why the board does not answer
+    std::string status_text;          // the status byte in words, or why the board does not answer
     std::optional<int> error_status;  // unset in axdrv_a
     std::string error_text;
 };

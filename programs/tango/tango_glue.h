@@ -53,10 +53,18 @@ class TableAttribute : public Tango::Attr {
             std::visit([&](const auto& v) { store(slot, v); }, value);
         });
         switch (spec_.type) {
-            case Tango::DEV_DOUBLE: attribute.set_value(&slot.d); break;
-            case Tango::DEV_BOOLEAN: attribute.set_value(&slot.b); break;
-            case Tango::DEV_LONG: attribute.set_value(&slot.l); break;
-            default: attribute.set_value(&slot.sp); break;
+            case Tango::DEV_DOUBLE:
+                attribute.set_value(&slot.d);
+                break;
+            case Tango::DEV_BOOLEAN:
+                attribute.set_value(&slot.b);
+                break;
+            case Tango::DEV_LONG:
+                attribute.set_value(&slot.l);
+                break;
+            default:
+                attribute.set_value(&slot.sp);
+                break;
         }
     }
 
@@ -64,10 +72,30 @@ class TableAttribute : public Tango::Attr {
         Owner& owner = *static_cast<Owner*>(device);
         Value value;
         switch (spec_.type) {
-            case Tango::DEV_DOUBLE: { Tango::DevDouble v; attribute.get_write_value(v); value = v; break; }
-            case Tango::DEV_BOOLEAN: { Tango::DevBoolean v; attribute.get_write_value(v); value = v; break; }
-            case Tango::DEV_LONG: { Tango::DevLong v; attribute.get_write_value(v); value = v; break; }
-            default: { Tango::DevString v; attribute.get_write_value(v); value = std::string(v); break; }
+            case Tango::DEV_DOUBLE: {
+                Tango::DevDouble v;
+                attribute.get_write_value(v);
+                value = v;
+                break;
+            }
+            case Tango::DEV_BOOLEAN: {
+                Tango::DevBoolean v;
+                attribute.get_write_value(v);
+                value = v;
+                break;
+            }
+            case Tango::DEV_LONG: {
+                Tango::DevLong v;
+                attribute.get_write_value(v);
+                value = v;
+                break;
+            }
+            default: {
+                Tango::DevString v;
+                attribute.get_write_value(v);
+                value = std::string(v);
+                break;
+            }
         }
         as_tango_errors(spec_.name, [&] { spec_.write(owner, value); });
     }
@@ -125,7 +153,8 @@ class TableCommand : public Tango::Command {
 template <typename Owner>
 void add_attributes(const std::vector<AttributeSpec<Owner>>& specs,
                     std::vector<Tango::Attr*>& list) {
-    for (size_t i = 0; i < specs.size(); ++i) list.push_back(new TableAttribute<Owner>(specs[i], i));
+    for (size_t i = 0; i < specs.size(); ++i)
+        list.push_back(new TableAttribute<Owner>(specs[i], i));
 }
 
 template <typename Owner>

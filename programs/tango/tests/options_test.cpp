@@ -1,11 +1,11 @@
 // tx390-tango's command line: what reaches Tango, the endpoint on loopback unless a host is
 // given, and the lines refused.
+#include "options.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
-
-#include "options.h"
 
 namespace tx390tango {
 namespace {
@@ -43,15 +43,14 @@ TEST_P(Endpoint, IsLoopbackUnlessAHostIsGiven) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Endpoint,
-    testing::Values(EndpointCase{"lab --port 10390", "giop:tcp:127.0.0.1:10390"},
-                    EndpointCase{"lab -ORBendPoint giop:tcp::10390", "giop:tcp:127.0.0.1:10390"},
-                    EndpointCase{"lab -ORBendPoint giop:tcp:192.0.2.7:10390",
-                                 "giop:tcp:192.0.2.7:10390"},
-                    EndpointCase{"lab --host 0.0.0.0 --port 10390", "giop:tcp:0.0.0.0:10390"},
-                    EndpointCase{"lab --host=stagepc -ORBendPoint giop:tcp::10390",
-                                 "giop:tcp:stagepc:10390"},
-                    // A database records the port the system picks.
-                    EndpointCase{"lab --database", "giop:tcp:127.0.0.1:"}));
+    testing::Values(
+        EndpointCase{"lab --port 10390", "giop:tcp:127.0.0.1:10390"},
+        EndpointCase{"lab -ORBendPoint giop:tcp::10390", "giop:tcp:127.0.0.1:10390"},
+        EndpointCase{"lab -ORBendPoint giop:tcp:192.0.2.7:10390", "giop:tcp:192.0.2.7:10390"},
+        EndpointCase{"lab --host 0.0.0.0 --port 10390", "giop:tcp:0.0.0.0:10390"},
+        EndpointCase{"lab --host=stagepc -ORBendPoint giop:tcp::10390", "giop:tcp:stagepc:10390"},
+        // A database records the port the system picks.
+        EndpointCase{"lab --database", "giop:tcp:127.0.0.1:"}));
 
 TEST(TangoArguments, WithoutADatabaseEveryDeviceIsNamedWithItsClass) {
     const ParseResult parsed = parse_options(words("lab --port 10390 -v4"));
@@ -80,7 +79,7 @@ TEST(TangoArguments, AnEndpointThatIsNotTcpIsRefused) {
 TEST(ParseOptions, TakesItsOwnOptions) {
     const ParseResult parsed = parse_options(words(
         "lab --profile s.toml --generation b --bus sim --sim mode=realtime --trace t --base 0x300 "
-        "--port 1 --allow-command --load-settings --wait-bound 1500"));
+        "--port 1 --allow-command --load-settings --wait-bound 1500 --event-period 0"));
     ASSERT_TRUE(parsed.options) << parsed.message;
     const ServerOptions& o = *parsed.options;
     EXPECT_EQ(o.instance, "lab");
@@ -94,6 +93,7 @@ TEST(ParseOptions, TakesItsOwnOptions) {
     EXPECT_TRUE(o.allow_command);
     EXPECT_TRUE(o.load_settings);
     EXPECT_EQ(o.wait_bound_ms, 1500);
+    EXPECT_EQ(o.event_period_ms, 0);
     EXPECT_TRUE(o.tango.empty());
 }
 
@@ -120,8 +120,7 @@ TEST_P(Refused, WithUsageStatusAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Refused,
-    testing::Values(RefusedCase{"", "no INSTANCE"},
-                    RefusedCase{"--port 1", "no INSTANCE"},
+    testing::Values(RefusedCase{"", "no INSTANCE"}, RefusedCase{"--port 1", "no INSTANCE"},
                     RefusedCase{"lab", "needs a port"},
                     RefusedCase{"lab --port 1 -nodb", "-nodb is the server's"},
                     RefusedCase{"lab --port 1 -dlist a/b/c", "-dlist is the server's"},

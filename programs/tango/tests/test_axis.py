@@ -10,7 +10,7 @@ import time
 import pytest
 import tango
 
-from conftest import COUNTS_PER_MM, error_of, settle, wait_for
+from conftest import COUNTS_PER_MM, STAGE, Server, error_of, settle, wait_for
 
 # One count, and the rounding of its decimal.
 ONE_COUNT = 1.0001 / COUNTS_PER_MM
@@ -80,6 +80,10 @@ def test_the_profile_s_unit_and_scale_are_attributes(server):
     assert axis.Acceleration == pytest.approx(500.0)
     attribute = axis.get_attribute_config("Position")
     assert attribute.writable == tango.AttrWriteType.READ_WRITE
+    units = {name: axis.get_attribute_config(name).unit
+             for name in ("Position", "SoftLimitHigh", "Velocity", "Acceleration")}
+    assert units == {"Position": "mm", "SoftLimitHigh": "mm", "Velocity": "mm/s",
+                     "Acceleration": "mm/s^2"}
 
 
 def test_settings_and_gains_written_are_read_back(server):
@@ -136,6 +140,30 @@ def test_stop_ends_a_home(server):
     assert "Home canceled" in axis.status()
     axis.Position = 0.0
     settle(axis)
+
+
+def test_home_needs_the_profile_s_homing(server):
+    error = error_of(lambda: server.axis(3).Home())
+    assert error.reason == "TX390_Failed"
+    assert "no homing in its profile" in error.desc
+    assert server.axis(3).state() == tango.DevState.ON
+
+
+def test_set_position_defines_where_the_axis_stands_and_moves_nothing(server):
+    axis = server.axis(3)
+    axis.Position = 1.0
+    settle(axis)
+    axis.SetPosition(10.0)
+    assert axis.Position == pytest.approx(10.0, abs=ONE_COUNT)
+    assert axis.state() == tango.DevState.ON
+    assert 'translate("3SAP10000", report)' in server.trace_calls()
+    axis.Position = 12.0
+    wait_for(lambda: axis.Position > 10.1, what="the move under way")
+    error = error_of(lambda: axis.SetPosition(0.0))
+    assert "is moving" in error.desc
+    settle(axis)
+    axis.SetPosition(0.0)
+    assert axis.Position == pytest.approx(0.0, abs=ONE_COUNT)
 
 
 def test_a_limit_switch_raises_the_alarm_until_a_move_away(server):
@@ -238,3 +266,21 @@ def test_change_events_during_a_move(server):
     assert len(during) >= 10 * (ended - began), (len(during), ended - began)
     assert during == sorted(during)  # a move in one direction
     assert events["position"][-1][1] == pytest.approx(20.0, abs=ONE_COUNT)
+
+
+def test_a_position_read_is_one_get_pos_and_nothing_more(tmp_path):
+    # Without change events nothing else reads the board.
+    s = Server(str(tmp_path), "--profile", STAGE, "--load-settings", "--sim", "mode=realtime",
+               "--event-period", "0")
+    try:
+        axis = s.axis(2)
+        # Away from 0, which is also what a failed read answers, and then costs the error
+        # status's read too.
+        axis.Position = 1.0
+        settle(axis)
+        before = len(s.trace_calls())
+        for _ in range(25):
+            axis.Position  # noqa: B018
+        assert s.trace_calls()[before:] == ["get_pos(2)"] * 25
+    finally:
+        s.stop()

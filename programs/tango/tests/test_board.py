@@ -22,10 +22,9 @@ def translated(server):
 
 
 @pytest.fixture(scope="module")
-def disabled(tmp_path_factory):
-    """A server that was not told to allow Command."""
-    s = Server(str(tmp_path_factory.mktemp("disabled")), "--profile", STAGE, "--load-settings",
-               "--sim", "mode=realtime")
+def bare(tmp_path_factory):
+    """A server told neither to allow Command nor to load the profile's settings."""
+    s = Server(str(tmp_path_factory.mktemp("bare")), "--profile", STAGE, "--sim", "mode=realtime")
     yield s
     s.stop()
 
@@ -134,13 +133,42 @@ def test_the_board_attributes(server):
     assert "reference inputs on: 1" in board.BoardStatusText
 
 
-def test_command_is_disabled_unless_allowed(disabled):
-    board = disabled.board()
+def test_command_is_disabled_unless_allowed(bare):
+    board = bare.board()
     assert not board.CommandEnabled
-    before = len(translated(disabled))
+    before = len(translated(bare))
     error = error_of(lambda: board.Command("1TP"))
     assert "Command is disabled" in error.desc
-    assert translated(disabled)[before:] == []
+    assert translated(bare)[before:] == []
+
+
+def test_a_move_that_could_never_end_is_refused(bare):
+    # Without the profile's settings loaded the board has velocity and acceleration 0.
+    axis = bare.axis(1)
+    assert axis.Velocity == 0.0
+    error = error_of(lambda: setattr(axis, "Position", 5.0))
+    assert error.reason == "TX390_Failed"
+    assert "Velocity 0" in error.desc
+    assert not any(c.startswith("MoveA(") for c in bare.trace_calls())
+    assert axis.state() == tango.DevState.ON
+
+
+def test_without_a_profile_every_axis_is_served_in_counts(tmp_path):
+    s = Server(str(tmp_path), "--sim", "mode=realtime;axes=2")
+    try:
+        assert s.board().Axes == 2
+        axis = s.axis(2)
+        assert (axis.Unit, axis.CountsPerUnit, axis.AxisName) == ("counts", 1.0, "axis2")
+        assert (axis.SoftLimitLow, axis.SoftLimitHigh) == (-2**31, 2**31 - 1)
+        axis.Velocity = 50000
+        axis.Acceleration = 500000
+        axis.Position = 3000
+        settle(axis)
+        assert abs(axis.Position - 3000) <= 1
+        assert "no homing" in error_of(axis.Home).desc
+        assert "OBJECT_NOT_EXIST" in str(errors_of(lambda: s.axis(3).state()))
+    finally:
+        s.stop()
 
 
 @pytest.mark.parametrize("device", ["tx390/axis/9", "tx390/board/2", "tx390/nothing/1"])

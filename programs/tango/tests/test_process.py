@@ -88,7 +88,7 @@ def test_a_client_learns_soon_that_the_server_was_killed_during_a_call(start):
             board.Command("1WS")
             outcome["error"] = None
         except tango.DevFailed as e:
-            outcome["error"] = e.args[0]
+            outcome["error"] = e.args
         outcome["at"] = time.monotonic()
 
     caller = threading.Thread(target=waiting)
@@ -100,8 +100,13 @@ def test_a_client_learns_soon_that_the_server_was_killed_during_a_call(start):
     caller.join(timeout=20)
     assert not caller.is_alive()
     assert outcome["error"] is not None
-    assert outcome["error"].reason in ("API_ServerNotRunning", "API_CommunicationFailed",
-                                       "API_CorbaException"), outcome["error"]
+    # The connection lost in the middle of the call, not a timeout.
+    reasons = [e.reason for e in outcome["error"]]
+    assert "API_DeviceTimedOut" not in reasons, outcome["error"]
+    assert any(r in ("API_ServerNotRunning", "API_CommunicationFailed", "API_CorbaException")
+               for r in reasons), outcome["error"]
+    # The ORB lost the connection, and could not make it again.
+    assert any(word in str(outcome["error"]) for word in ("COMM_FAILURE", "TRANSIENT"))
     assert outcome["at"] - killed < 2.0
 
 
@@ -112,10 +117,14 @@ def ended_calls(server):
     return calls[last_move:]
 
 
-@pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGINT])
-def test_a_signal_during_a_move_stops_every_axis_and_ends_the_server_at_once(start, signo):
+@pytest.mark.parametrize("signo, subscribed", [(signal.SIGTERM, True), (signal.SIGINT, False)],
+                         ids=["SIGTERM, a client subscribed", "SIGINT"])
+def test_a_signal_during_a_move_stops_every_axis_and_ends_the_server_at_once(start, signo,
+                                                                              subscribed):
     s = start()
     axis = s.axis(2)
+    if subscribed:
+        axis.subscribe_event("Position", tango.EventType.CHANGE_EVENT, lambda e: None)
     axis.Position = 150.0
     wait_for(lambda: axis.Position > 1.0, what="the move under way")
     sent = time.monotonic()
