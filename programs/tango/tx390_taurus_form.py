@@ -10,7 +10,7 @@ Velocity and the switches) and a Stop button under each, with the board's StopAl
 
 --screenshot FILE waits until every field shows its value, grabs the window from the X screen
 into FILE (PNG) and exits; --listing FILE writes what the form shows, one row a line (device,
-its column's title, attribute, label, whether it has a field to write), for a test to compare with the committed one.
+its column's title, attribute, label, whether it has a field to write, unit), for a test to compare with the committed one.
 """
 
 import argparse
@@ -141,13 +141,15 @@ def build_window(args):
 
 
 def form_rows(forms):
-    """(device, column title, attribute, label, "write" or "read") of every row, as the form
-    shows them."""
+    """(device, column title, attribute, label, "write" or "read", unit) of every row, as the
+    form shows them."""
     rows = []
     for device, title, form in forms:
         for item, attribute in zip(form.getItems(), AXIS_ATTRIBUTES):
             field = "write" if item.writeWidget() is not None else "read"
-            rows.append((device, title, attribute, item.labelWidget().text(), field))
+            units = item.unitsWidget()
+            unit = units.text() if units is not None else ""
+            rows.append((device, title, attribute, item.labelWidget().text(), field, unit))
     return rows
 
 
