@@ -99,6 +99,11 @@ def axis_title(device, axis):
     return f"Axis {axis}: {name}, {unit}"
 
 
+def attribute_of(item):
+    """The attribute a row of a form shows, from its model's name."""
+    return item.getModelName().rsplit("/", 1)[-1]
+
+
 def build_window(args):
     from taurus.external.qt import Qt
     from taurus.qt.qtgui.button import TaurusCommandButton
@@ -117,8 +122,8 @@ def build_window(args):
         column = Qt.QVBoxLayout(box)
         form = TaurusForm(withButtons=False)
         form.setModel([f"{device}/{a}" for a in AXIS_ATTRIBUTES])
-        for item, attribute in zip(form.getItems(), AXIS_ATTRIBUTES):
-            if attribute not in WRITABLE:
+        for item in form.getItems():
+            if attribute_of(item) not in WRITABLE:
                 item.setWriteWidgetClass(None)
         # The whole column at once, no scrolling inside it.
         rows = form.scrollArea.widget()
@@ -145,7 +150,8 @@ def form_rows(forms):
     form shows them."""
     rows = []
     for device, title, form in forms:
-        for item, attribute in zip(form.getItems(), AXIS_ATTRIBUTES):
+        for item in form.getItems():
+            attribute = attribute_of(item)
             field = "write" if item.writeWidget() is not None else "read"
             units = item.unitsWidget()
             unit = units.text() if units is not None else ""
