@@ -45,6 +45,7 @@ std::optional<T> database_property(const std::string& device, const char* name) 
 // ---- axis devices -----------------------------------------------------------------------
 
 class AxisDevice;
+const std::vector<AttributeSpec<AxisDevice>>& axis_attributes();
 
 // The attributes in the profile's unit, with what follows it.
 constexpr std::pair<const char*, const char*> kUnitAttributes[] = {
@@ -105,6 +106,7 @@ class AxisDevice : public Tango::Device_5Impl {
         set_change_event("State", true, false);
         set_change_event("Moving", true, false);
         set_units();
+        start_set_points(*this, *dev_attr, axis_attributes());
         current();
     }
 

@@ -32,6 +32,14 @@ std::string number_text(double value) {
 
 }  // namespace
 
+std::string board_silence(int status_byte, int base) {
+    if (status_byte == 0xFF)
+        return "No board answers at base " + std::to_string(base) + ": the status port reads 0xFF.";
+    if ((status_byte & 0x80) == 0)
+        return "The chip is not ready (status byte " + std::to_string(status_byte) + ").";
+    return "";
+}
+
 Motor::~Motor() {
     end_home_thread();
 }
@@ -75,6 +83,9 @@ AxisReading Motor::read() const {
     const tx390::AxisProfile& p = profile();
     try {
         const tx390::Axis& axis = axis_.counts();
+        // An absent board answers every read with all ones, and leaves no error status.
+        const std::string silence = board_silence(axis.board().status_byte(), axis.board().base());
+        if (!silence.empty()) throw std::runtime_error(silence);
         const double position = p.to_units(axis.position());
         const tx390::Status status = axis.status();
         reading.moving = homing_active_.load() || axis.moving();
@@ -93,7 +104,7 @@ AxisReading Motor::read() const {
             reading.state = AxisState::on;
             reading.status = "At rest at " + where + ".";
         }
-    } catch (const tx390::Error& error) {
+    } catch (const std::runtime_error& error) {  // tx390::Error, or the silence
         reading.state = AxisState::fault;
         reading.status = std::string("The board does not answer: ") + error.what();
     }

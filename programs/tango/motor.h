@@ -25,6 +25,10 @@ struct AxisReading {
     bool moving = false;
 };
 
+// Why the board does not answer, from its status byte; "" when it does. An empty ISA bus reads
+// all ones, and a chip that is not ready between two calls is stuck.
+std::string board_silence(int status_byte, int base);
+
 // A servo gain by its read and write commands.
 enum class Gain { proportional, integral, derivative };
 

@@ -61,18 +61,11 @@ void Station::stop_all() const {
 BoardReading Station::read() const {
     BoardReading reading;
     reading.status_byte = board_.status_byte();
-    // An empty ISA bus reads all ones; a chip that is not ready between calls is stuck.
-    if (reading.status_byte == 0xFF) {
-        reading.status_text = "No board answers at base " + std::to_string(board_.base()) +
-                              ": the status port reads 0xFF.";
-    } else if ((reading.status_byte & 0x80) == 0) {
-        reading.status_text =
-            "The chip is not ready (status byte " + std::to_string(reading.status_byte) + ").";
-    } else {
-        reading.answers = true;
+    reading.status_text = board_silence(reading.status_byte, board_.base());
+    reading.answers = reading.status_text.empty();
+    if (reading.answers)
         reading.status_text =
             "Ready; reference inputs on: " + reference_inputs(reading.status_byte) + ".";
-    }
     reading.error_status = board_.error_status();
     if (reading.error_status)
         reading.error_text = axdrv_error_text(*reading.error_status);

@@ -150,6 +150,27 @@ class TableCommand : public Tango::Command {
     CommandSpec<Owner> spec_;
 };
 
+// The set points of the writable attributes start at what the board holds, so that a client
+// (a Taurus form) does not show 0 as the last value written. One the board does not answer
+// keeps Tango's.
+template <typename Owner>
+void start_set_points(Owner& owner, Tango::MultiAttribute& attributes,
+                      const std::vector<AttributeSpec<Owner>>& specs) {
+    for (const AttributeSpec<Owner>& spec : specs) {
+        if (!spec.write || spec.type == Tango::DEV_STRING || spec.type == Tango::DEV_BOOLEAN)
+            continue;
+        try {
+            const Value value = spec.read(owner);
+            Tango::WAttribute& attribute = attributes.get_w_attr_by_name(spec.name);
+            if (const auto* d = std::get_if<Tango::DevDouble>(&value))
+                attribute.set_write_value(*d);
+            else if (const auto* l = std::get_if<Tango::DevLong>(&value))
+                attribute.set_write_value(*l);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 template <typename Owner>
 void add_attributes(const std::vector<AttributeSpec<Owner>>& specs,
                     std::vector<Tango::Attr*>& list) {

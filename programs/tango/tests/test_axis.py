@@ -75,9 +75,11 @@ def test_what_the_profile_refuses_sends_nothing(server, write):
 def test_the_profile_s_unit_and_scale_are_attributes(server):
     axis = server.axis(1)
     assert (axis.Unit, axis.CountsPerUnit, axis.AxisName, axis.AxisNumber) == ("mm", 1000.0, "x", 1)
-    # The settings loaded from the profile, read back from the chip.
+    # The settings loaded from the profile, read back from the chip, and the set points a
+    # client shows from the start.
     assert axis.Velocity == pytest.approx(20.0)
     assert axis.Acceleration == pytest.approx(500.0)
+    assert server.axis(3).read_attribute("Velocity").w_value == pytest.approx(20.0)
     attribute = axis.get_attribute_config("Position")
     assert attribute.writable == tango.AttrWriteType.READ_WRITE
     units = {name: axis.get_attribute_config(name).unit

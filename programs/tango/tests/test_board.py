@@ -182,18 +182,30 @@ def test_a_device_that_does_not_exist(server, device):
     assert server.axis(1).state() in (tango.DevState.ON, tango.DevState.MOVING)
 
 
-def test_a_board_that_does_not_answer_is_a_fault(tmp_path):
-    s = Server(str(tmp_path), "--profile", STAGE, "--sim", "mode=realtime;fault=never_ready")
+@pytest.mark.parametrize("options, why", [
+    (["--sim", "mode=realtime;fault=never_ready"], "The chip is not ready"),
+    (["--bus", "none"], "No board answers at base 528"),
+], ids=["never ready", "absent"])
+def test_a_board_that_does_not_answer_is_a_fault(tmp_path, options, why):
+    s = Server(str(tmp_path), "--profile", STAGE, *options)
     try:
         axis = s.axis(1)
         assert axis.state() == tango.DevState.FAULT
-        assert "The board does not answer" in axis.status()
-        # The chip is not ready for the axis's selection (50) or the read (12).
-        assert re.search(r"error status (50|12)\b", axis.status())
-        assert error_of(lambda: axis.Position).reason == "TX390_BoardError"
+        assert axis.status().startswith("The board does not answer: " + why)
         board = s.board()
         assert board.state() == tango.DevState.FAULT
-        assert "not ready" in board.status()
+        assert board.status().startswith(why)
+    finally:
+        s.stop()
+
+
+def test_a_read_the_board_does_not_answer_fails(tmp_path):
+    s = Server(str(tmp_path), "--profile", STAGE, "--sim", "mode=realtime;fault=never_ready")
+    try:
+        error = error_of(lambda: s.axis(1).Position)
+        assert error.reason == "TX390_BoardError"
+        # The chip was not ready for the axis's selection (50) or the read (12).
+        assert re.search(r"get_pos\(1\): error status (50|12)\b", error.desc), error.desc
     finally:
         s.stop()
 

@@ -136,6 +136,21 @@ def test_a_signal_during_a_move_stops_every_axis_and_ends_the_server_at_once(sta
     assert any(c.startswith('translate("0ST"') for c in ended_calls(s)), ended_calls(s)
 
 
+def test_a_signal_during_a_home_ends_its_edge_search_and_the_server_at_once(start):
+    s = start()
+    axis = s.axis(2)
+    axis.Home()  # negative, toward no reference: the search would run for minutes
+    wait_for(lambda: axis.Position < -0.5, what="the edge search under way")
+    sent = time.monotonic()
+    s.signal(signal.SIGTERM)
+    s.process.wait(timeout=10)
+    assert time.monotonic() - sent < SHUTDOWN_S + SLACK_S
+    assert s.process.returncode == 0, s.output()
+    calls = s.trace_calls()
+    search = max(i for i, c in enumerate(calls) if c.startswith('translate("2FEN"'))
+    assert any(c.startswith('translate("0ST"') for c in calls[search:]), calls[search:]
+
+
 @pytest.mark.parametrize("signo", [signal.SIGTERM, signal.SIGINT])
 def test_a_signal_during_a_raw_wait_cancels_it_and_ends_the_server_at_once(start, signo):
     s = start("--wait-bound", "30000")
