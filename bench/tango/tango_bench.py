@@ -3,7 +3,8 @@
 
   read    the round trip of a Position read: median and spread over N reads from one client
   events  change events of Position during moves of all four axes, per axis and second, and the
-          server's CPU time over the same window as a share of one core (/proc/PID/stat)
+          server's CPU time over the same window as a share of one core (/proc/PID/stat); then
+          the reads' round trip while the moves and their events go on
 
     /usr/bin/python3 bench/tango/tango_bench.py out/default/bin/tx390-tango [--reads 1000]
                      [--seconds 5]
@@ -28,6 +29,11 @@ def measure_reads(server, reads):
     axis = server.axis(1)
     for _ in range(50):  # connection, first-call set-up
         axis.read_attribute("Position")
+    return round_trips(axis, reads)
+
+
+def round_trips(axis, reads):
+    """Median and spread of the round trips of reads Position reads of one proxy."""
     times = []
     for _ in range(reads):
         start = time.perf_counter()
@@ -94,6 +100,8 @@ def measure_events(server, seconds):
     window["open"] = False
     wall = time.monotonic() - wall_before
     cpu = cpu_seconds(pid) - cpu_before
+    # Reads while the four axes move and their events flow (the moves outlast the window).
+    reads_meanwhile = round_trips(proxies[1], 1000)
     still_moving = all(p.read_attribute("Moving").value for p in proxies.values())
     for a, p in proxies.items():
         p.unsubscribe_event(ids[a])
@@ -106,6 +114,7 @@ def measure_events(server, seconds):
         "seconds": round(wall, 2),
         "events_per_s": {a: round(counts[a] / wall, 1) for a in AXES},
         "moving_throughout": still_moving,
+        "position_read_while_moving": reads_meanwhile,
         "server_cpu_percent_moving": round(100 * cpu / wall, 2),
         "server_cpu_percent_at_rest_never_subscribed": round(100 * at_rest_unheard, 2),
         "server_cpu_percent_at_rest_after_subscriptions": round(100 * at_rest_heard, 2),
