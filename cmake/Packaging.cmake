@@ -8,6 +8,8 @@
 #                              symlinks that -laxdrv_c links through
 #   tools    tx390-tools       the programs and their man pages
 #   python   python3-tx390     the Python package
+#   tango    tx390-tango       the Tango device server, its Taurus form, man page and an example
+#                              systemd unit (only where the server is built)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -86,6 +88,9 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_COMPONENTS_ALL runtime dev tools python)
+    if(TARGET tx390-tango)
+        list(APPEND CPACK_COMPONENTS_ALL tango)
+    endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TX390_DEB_MAINTAINER})
@@ -138,5 +143,18 @@ if(UNIX AND NOT APPLE AND NOT CMAKE_CROSSCOMPILING)
         "TX-390 motion-control board driver: Python package\n"
         "The tx390 package (import tx390), a ctypes binding of the TX-390 driver\n"
         "libraries for Python 3.")
+
+    # Debian's Tango libraries come through shlibdeps; the form's Taurus (with PyQt5 some 365
+    # packages) only where a user wants the form.
+    set(CPACK_DEBIAN_TANGO_PACKAGE_NAME tx390-tango)
+    set(CPACK_DEBIAN_TANGO_PACKAGE_SECTION electronics)
+    set(CPACK_DEBIAN_TANGO_PACKAGE_DEPENDS ${same_version})
+    set(CPACK_DEBIAN_TANGO_PACKAGE_RECOMMENDS "python3-taurus")
+    string(CONCAT CPACK_COMPONENT_TANGO_DESCRIPTION
+        "TX-390 motion-control board driver: Tango Controls device server\n"
+        "tx390-tango puts the board on a Tango control system: one device per axis\n"
+        "and one for the board, reached by any Tango client (PyTango, Taurus, scans)\n"
+        "from other machines. With it tx390-tango-form, a Taurus form on the axes,\n"
+        "and an example systemd unit.")
     include(CPack)
 endif()

@@ -137,7 +137,7 @@ class AxisDevice : public Tango::Device_5Impl {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     void poll() {
         Tango::AutoTangoMonitor guard(this);
-        take(motor_.read());
+        if (listened_to()) take(motor_.read());
     }
 #pragma GCC diagnostic pop
 
@@ -182,7 +182,15 @@ class AxisDevice : public Tango::Device_5Impl {
         pushed_ = true;
     }
 
-  private:
+    // Whether a client has subscribed to a change event of the axis: with none, the event
+    // thread leaves the board alone (a read's bus traffic is then the read's only).
+    bool listened_to() {
+        Tango::MultiAttribute* attributes = get_device_attr();
+        for (const char* name : {"Position", "State", "Moving"})
+            if (attributes->get_attr_by_name(name).change_event_subscribed()) return true;
+        return false;
+    }
+
     Motor& motor_;
     std::vector<Slot> slots_;
     AxisReading reading_;

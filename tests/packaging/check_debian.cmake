@@ -1,11 +1,14 @@
 # cmake -DBUILD_DIR=<build> -DCPACK=<cpack> -DWORK=<scratch dir> -DSOURCE=<source dir>
 #       -DVERSION=<x.y.z> -DLIBDIR=<lib dir under the prefix> [-DPYTHON=<python3>]
 #       [-DMAN_PAGES=<help2man, when the build made man pages>]
+#       [-DTANGO=ON, when the build has the Tango server] [-DSYSTEMD_ANALYZE=<systemd-analyze>]
 #       -P check_debian.cmake
 # Builds the Debian packages of the build, holds each one's fields and contents to what the
 # packages are documented to hold (README, "Installing"), unpacks them into a scratch root and
 # builds the example application against that root with pkg-config, then runs it on the
 # simulated board with nothing but the runtime package's files, and imports the Python package.
+# With the Tango server: its package beside the runtime package alone runs it without a
+# database, and a PyTango client reads from it.
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE ${WORK})
 set(debs ${WORK}/debs)
@@ -53,6 +56,15 @@ endif()
 set(python3-tx390_arch all)
 set(python3-tx390_holds lib/python3/dist-packages/tx390/__init__.py
     lib/python3/dist-packages/tx390/_abi.py)
+if(TANGO)
+    list(APPEND packages tx390-tango)
+    set(tx390-tango_arch ${arch})
+    set(tx390-tango_holds bin/tx390-tango bin/tx390-tango-form
+        share/doc/tx390-tango/examples/tx390-tango.service)
+    if(MAN_PAGES)
+        list(APPEND tx390-tango_holds share/man/man1/tx390-tango.1)
+    endif()
+endif()
 
 set(owner_of_path)  # path=package, to find a path in two packages
 foreach(package IN LISTS packages)
@@ -120,6 +132,19 @@ foreach(package IN LISTS packages)
     endforeach()
     set(${package}_files ${files})
 endforeach()
+
+# The server's package: Debian's Tango library as dpkg-shlibdeps finds it, Taurus for the form
+# only recommended.
+if(TANGO AND DEFINED tx390-tango_deb)
+    if(NOT tx390-tango_Depends MATCHES "(^|, )libtango[0-9]+ ")
+        fail("tx390-tango: Depends '${tx390-tango_Depends}' lacks Debian's Tango library")
+    endif()
+    execute_process(COMMAND dpkg-deb -f ${tx390-tango_deb} Recommends OUTPUT_VARIABLE recommends
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT recommends MATCHES "(^|, )python3-taurus(,|$)")
+        fail("tx390-tango: Recommends '${recommends}' lacks python3-taurus")
+    endif()
+endif()
 
 # The runtime package: the versioned files only, the SONAME links pointing at the full version;
 # the development package's unversioned links point at the SONAME.
@@ -211,5 +236,8 @@ if(PYTHON)
     if(NOT rc EQUAL 0 OR NOT out MATCHES "^${real_root}/usr/lib/python3/dist-packages/tx390/")
         message(FATAL_ERROR "the unpacked Python package does not import (${rc}): ${out}\n${err}")
     endif()
+endif()
+if(TANGO)
+    include(${CMAKE_CURRENT_LIST_DIR}/check_tango_package.cmake)
 endif()
 message(STATUS "the Debian packages hold what they should, and the example builds and runs on them")
