@@ -137,6 +137,55 @@ class GateTest(ServerTest):
         self.assertEqual(local, ["0100007F:" + port])
 
 
+class StreamTest(ServerTest):
+    def open_stream(self, client):
+        """A stream's status; the socket stays open while the test runs."""
+        sock = socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
+        self.addCleanup(sock.close)
+        sock.sendall((f"GET /events?t={self.server.token}&c={client} HTTP/1.1\r\n"
+                      f"Host: 127.0.0.1:{self.server.port}\r\n\r\n").encode())
+        return int(sock.makefile("rb").readline().split()[1])
+
+    def test_streams_are_capped_and_requests_still_answered(self):
+        statuses = []
+        for n in range(40):
+            statuses.append(self.open_stream(f"page-{n}"))
+            if statuses[-1] != 200:
+                break
+        self.assertEqual(statuses[-1], 503, "the streams have a cap")
+        self.assertGreaterEqual(statuses.count(200), 1)
+        # With every stream taken, requests are still answered, several at once.
+        answers = []
+        threads = [threading.Thread(target=lambda: answers.append(
+            self.server.post("/api/console", {"line": "1TP"}, client=f"page-0")[0]))
+            for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(webtest.TIMEOUT)
+        self.assertEqual(answers, [200] * 4)
+
+    def test_a_stream_greets_with_the_axes_then_sends_state(self):
+        with self.server.stream("greeted") as events:
+            stream = iter(events)
+            name, hello = next(stream)
+            self.assertEqual(name, "hello")
+            self.assertEqual([(a["name"], a["unit"]) for a in hello["axes"]],
+                             [("x", "mm"), ("phi", "deg"), ("axis 3", "counts"),
+                              ("axis 4", "counts")])
+            self.assertEqual(hello["axes"][0]["limits"], {"min": -10.0, "max": 50.0})
+            name, state = next(stream)
+            self.assertEqual(name, "state")
+            axis = state["axes"][0]
+            # The power-up state: at 0, motion complete and motor on (status 257).
+            self.assertEqual((axis["counts"], axis["position"], axis["status"]), (0, 0, 257))
+            self.assertEqual({k: axis[k] for k in ("moving", "at_target", "limit_positive",
+                                                    "limit_negative", "reference", "amplifier")},
+                             {"moving": False, "at_target": True, "limit_positive": False,
+                              "limit_negative": False, "reference": False, "amplifier": True})
+            self.assertEqual(state["control"], "greeted")
+
+
 class MotionTest(ServerTest):
     trace = True
 
