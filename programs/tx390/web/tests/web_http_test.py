@@ -299,6 +299,25 @@ class MotionTest(ServerTest):
             keep.set()
             thread.join()
 
+    def test_taking_control_over_ends_the_jog_of_the_page_that_held_it(self):
+        keep = threading.Event()
+
+        def keep_alive():
+            while not keep.is_set():
+                self.server.post("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 10})
+                keep.wait(0.05)
+        thread = threading.Thread(target=keep_alive)
+        thread.start()
+        try:
+            wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+            status, answer = self.server.post("/api/control/take", client="other")
+            self.assertEqual((status, answer["ended_jog"]), (200, True))
+            self.server.settled(1)
+            self.assertIsNone(self.server.state()["jogging"])
+        finally:
+            keep.set()
+            thread.join()
+
     def test_a_jog_gives_the_axis_its_velocity_back(self):
         self.hold(speed=20)
         wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
@@ -316,6 +335,11 @@ class MotionTest(ServerTest):
                    abs(self.server.axis(1)["counts"] - before - 2500) <= 2, what="the step")
         after = self.server.settled(1)["counts"]
         self.assertLessEqual(abs(after - before - 2500), 2)
+
+    def test_a_console_line_longer_than_the_shell_takes_is_refused(self):
+        status, answer = self.server.post("/api/console", {"line": "1TP" + " " * 5000})
+        self.assertEqual(status, 400)
+        self.assertIn("longer than 4096 characters", answer["error"])
 
     def test_console_failures_say_why(self):
         for line, error in (("1XY", "Command not found"), ("1MA1.5", "not sent: a '.'"),
