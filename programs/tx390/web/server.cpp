@@ -167,6 +167,10 @@ class Server {
         http_.Get(R"(/([A-Za-z0-9_.-]+))", [this](const httplib::Request& request,
                                                    httplib::Response& response) {
             const Asset* asset = find_asset(request.matches[1].str());
+            if (asset == nullptr) {  // the gate lets none through; this stays safe without it
+                response.status = 404;
+                return;
+            }
             if (asset->path == std::string_view("index.html")) return serve_page(response);
             response.set_content(reinterpret_cast<const char*>(asset->data), asset->size,
                                  asset->type);

@@ -5,6 +5,7 @@ import os
 import re
 import signal
 import socket
+import subprocess
 import threading
 import time
 
@@ -135,6 +136,32 @@ class GateTest(ServerTest):
         port = f"{self.server.port:04X}"
         local = [row[1] for row in listening if row[1].endswith(":" + port) and row[3] == "0A"]
         self.assertEqual(local, ["0100007F:" + port])
+
+
+class StartTest(ServerTest):
+    def start(self, port):
+        return subprocess.run([os.environ["TX390"], "--bus", "sim", "--sim", "mode=realtime",
+                               "web", "--port", str(port)], capture_output=True, text=True,
+                              timeout=webtest.TIMEOUT)
+
+    def test_a_port_in_use_is_told(self):
+        run = self.start(self.server.port)
+        self.assertEqual(run.returncode, 4)
+        self.assertEqual(run.stdout, "")
+        self.assertIn(f"tx390: web: cannot listen on 127.0.0.1 port {self.server.port}",
+                      run.stderr)
+
+    def test_the_port_given_is_the_port_served(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        server = webtest.Server(extra_web=["--port", str(port)])
+        try:
+            self.assertEqual(server.port, port)
+            self.assertEqual(raw_request(port, request("GET", f"/?t={server.token}")
+                                         .replace("{port}", str(port))), 200)
+        finally:
+            server.close()
 
 
 class StreamTest(ServerTest):

@@ -58,14 +58,14 @@ def _die_with_parent(parent):
 class Server:
     """tx390 web on the simulated board; close() ends it with SIGINT."""
 
-    def __init__(self, profile=STAGE, sim="mode=realtime", trace=None, extra=()):
+    def __init__(self, profile=STAGE, sim="mode=realtime", trace=None, extra_web=()):
         program = os.environ["TX390"]
         args = [program, "--bus", "sim", "--sim", sim]
         if profile:
             args += ["--profile", profile]
         if trace:
             args += ["--trace", trace]
-        args += list(extra) + ["web"]
+        args += ["web"] + list(extra_web)
         # The options set the library's environment; nothing comes from the test's own.
         env = {k: v for k, v in os.environ.items()
                if k not in ("TX390_BUS", "TX390_SIM", "TX390_TRACE")}
