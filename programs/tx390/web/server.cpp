@@ -153,6 +153,14 @@ class Server {
         http_.set_keep_alive_timeout(1);
         // The requests are small JSON objects.
         http_.set_payload_max_length(kMaxBody);
+        // httplib's default is SO_REUSEPORT, with which a second server of the same user binds
+        // the same port and the kernel shares the connections out between the two. The port is
+        // this server's alone; SO_REUSEADDR only lets it bind again past a closed one's
+        // TIME_WAIT.
+        http_.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         http_.set_default_headers(kSecurityHeaders);
         http_.set_pre_routing_handler([this](const httplib::Request& request,
                                              httplib::Response& response) {

@@ -145,6 +145,8 @@ class StartTest(ServerTest):
                               timeout=webtest.TIMEOUT)
 
     def test_a_port_in_use_is_told(self):
+        # Not shared: with SO_REUSEPORT a second server would bind it too and take some of the
+        # first one's connections.
         run = self.start(self.server.port)
         self.assertEqual(run.returncode, 4)
         self.assertEqual(run.stdout, "")
