@@ -2,7 +2,6 @@
 STOP, the console, the soft limits as the page checks them, and control among several tabs."""
 
 import re
-import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -164,7 +163,7 @@ class ConsolePageTest(BrowserTest):
                 self.wait_text("move-message", lambda t, m=message: m in t)
                 self.assertTrue(self.text("move-message").startswith("not sent"))
         calls = [c for c in self.trace_lines()[marker:] if c.startswith("# call ")]
-        self.assertEqual([c for c in calls if re.search(r"MoveA|MoveR|\"\d(MA|MR)", c)], [])
+        self.assertEqual(webtest.moves_in(calls), [])
 
     def console(self, line):
         field = self.element("console-input")
@@ -192,6 +191,26 @@ class ConsolePageTest(BrowserTest):
         self.assertEqual(field.get_attribute("value"), "1XY")
         field.send_keys(Keys.ARROW_DOWN)
         self.assertEqual(field.get_attribute("value"), "1MA1.5")
+
+    def test_sigint_during_a_held_jog_ends_the_program_and_the_jog(self):
+        self.open_page()
+        self.press("jog-plus-1")
+        wait_until(lambda: self.counts(1) > 1000, what="the jog to go 1 mm")
+        self.assertEqual(self.end_server(), 130)
+        self.release()
+        self.assertIn('# call translate("1ST", report)',
+                      self.calls_after(r"^# call MoveA\(1, 50000\)$"))
+
+    def test_sigint_during_a_wait_typed_in_the_console(self):
+        self.open_page()
+        self.driver.find_element("css selector", "#tabs [data-tab=console]").click()
+        self.console("1SV1000")
+        self.console("1MA40000")
+        self.console("1WS")
+        wait_until(lambda: any('"1WS"' in line for line in self.trace_lines()),
+                   what="the wait to begin")
+        self.assertEqual(self.end_server(), 130)
+        self.assertIn('# call translate("1ST", report)', self.calls_after('"1WS"'))
 
     def test_one_page_holds_control_and_another_takes_it_over(self):
         self.open_page()
