@@ -174,10 +174,15 @@ class ConsolePageTest(BrowserTest):
         self.open_page()
         self.driver.find_element("css selector", "#tabs [data-tab=console]").click()
         log = lambda: self.text("console-log")
+        # One after another, as in the shell: 1TP reads where the wait ended.
         self.console("1MA1000")
         self.console("1WS")
         self.console("1TP")
-        wait_until(lambda: re.search(r"^1TP:(999|100[01])$", log(), re.M), what="1TP's report")
+        wait_until(lambda: re.search(r"^1TP:-?\d+$", log(), re.M), what="1TP's report")
+        self.assertRegex(log(), re.compile(r"^1TP:(999|100[01])$", re.M))
+        # A command in units answers no report: the page says it was done.
+        self.console("moveby x 0.5")
+        wait_until(lambda: re.search(r"^> moveby x 0.5\ndone$", log(), re.M), what="done")
         self.console("1XY")
         wait_until(lambda: "failed: ERROR[translate]: Command not found: 1XY" in log(),
                    what="1XY's failure")
