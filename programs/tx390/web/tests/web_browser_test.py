@@ -42,6 +42,11 @@ class ConsolePageTest(BrowserTest):
         settle_setup(self.server, ["1SV10000", "1SA160", "2SV10000", "2SA160", "3SV50000",
                                    "3SA160"])
 
+    def set_field(self, id_, value):
+        field = self.element(id_)
+        field.clear()
+        field.send_keys(value)
+
     def press(self, id_):
         ActionChains(self.driver).click_and_hold(self.element(id_)).perform()
 
@@ -89,9 +94,7 @@ class ConsolePageTest(BrowserTest):
     def test_a_step_jog_moves_by_its_step(self):
         self.open_page()
         before = self.at_rest(1)
-        size = self.element("step-size-1")
-        size.clear()
-        size.send_keys("2.5")
+        self.set_field("step-size-1", "2.5")
         self.element("step-plus-1").click()
         after = self.at_rest(1)
         self.assertLessEqual(abs(after - before - 2500), 2, (before, after))
@@ -100,9 +103,11 @@ class ConsolePageTest(BrowserTest):
 
     def test_a_held_jog_stops_on_release(self):
         self.open_page()
+        # 5 mm/s: the soft limit at 50 mm is 10 s away.
+        self.set_field("jog-speed-1", "5")
         self.driver.execute_script(WATCH_PRESS, "jog-plus-1", "counts-1")
         self.press("jog-plus-1")
-        wait_until(lambda: self.counts(1) > 2000, what="the jog to go 2 mm")
+        wait_until(lambda: self.counts(1) > 1000, what="the jog to go 1 mm")
         self.assertTrue(self.bit(1, "moving"))
         latency = self.driver.execute_script("return window.pressLatency")
         print(f"\njog press to the first changed position: {latency:.0f} ms")
@@ -116,6 +121,8 @@ class ConsolePageTest(BrowserTest):
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window("tab")
         self.open_page()
+        # 10 deg/s: the soft limit at 180 deg is 18 s away.
+        self.set_field("jog-speed-2", "10")
         self.press("jog-plus-2")
         wait_until(lambda: self.counts(2) > 200, what="the jog to go 2 deg")
         # The tab closes with the button held down: the server hears no release from it.
@@ -199,6 +206,7 @@ class ConsolePageTest(BrowserTest):
 
     def test_sigint_during_a_held_jog_ends_the_program_and_the_jog(self):
         self.open_page()
+        self.set_field("jog-speed-1", "5")
         self.press("jog-plus-1")
         wait_until(lambda: self.counts(1) > 1000, what="the jog to go 1 mm")
         self.assertEqual(self.end_server(), 130)

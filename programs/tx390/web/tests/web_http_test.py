@@ -274,10 +274,10 @@ class MotionTest(ControlTest):
         self.assertEqual(status, 200, answer)
 
     def test_a_jog_not_heard_from_stops_by_itself(self):
-        self.hold()
+        self.hold(speed=5)
         wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
         # No keep-alive, no release: the server stops it after 250 ms of silence, long before
-        # the soft limit at 50 mm (5 s away at 10 mm/s).
+        # 10 mm (2 s away at 5 mm/s) and the soft limit at 50 mm.
         axis = self.server.settled(1)
         self.assertLess(axis["position"], 10)
         self.assertIsNone(self.server.state()["jogging"])
