@@ -65,7 +65,13 @@
     return input;
   }
 
+  let built = "";
   function build(hello) {
+    // A stream opened again (the page shown after being hidden) greets again: the rows, and
+    // the steps and speeds typed into them, stay as they are for the same axes.
+    const shape = JSON.stringify(hello.axes);
+    if (shape === built) return;
+    built = shape;
     axes = hello.axes;
     $("board-info").textContent = "axdrv_" + hello.generation + (hello.simulated ? ", simulated board" : "");
     const body = $("axes").tBodies[0];

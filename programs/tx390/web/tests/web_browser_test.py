@@ -204,6 +204,21 @@ class ConsolePageTest(BrowserTest):
         field.send_keys(Keys.ARROW_DOWN)
         self.assertEqual(field.get_attribute("value"), "1MA1.5")
 
+    def test_a_hidden_page_lets_go_and_takes_up_again_when_shown(self):
+        self.open_page()
+        client = self.driver.execute_script("return tx390.client")
+        self.set_field("step-size-1", "3")
+        page = self.driver.current_window_handle
+        # Another tab in front: the page is hidden, closes its stream and lets go of control.
+        self.driver.switch_to.new_window("tab")
+        with webtest.Watcher(self.server, "observer") as watcher:
+            wait_until(lambda: watcher.fresh()["control"] != client, what="the page to let go")
+        self.driver.close()
+        self.driver.switch_to.window(page)
+        self.wait_text("link-state", lambda t: t == "live")
+        self.wait_text("control-state", lambda t: t == "in control")
+        self.assertEqual(self.element("step-size-1").get_attribute("value"), "3")
+
     def test_sigint_during_a_held_jog_ends_the_program_and_the_jog(self):
         self.open_page()
         self.set_field("jog-speed-1", "5")
