@@ -13,6 +13,7 @@ import json
 import os
 import re
 import select
+import shutil
 import signal
 import socket
 import subprocess
@@ -319,6 +320,8 @@ class ServerTest(unittest.TestCase):
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix="web-")
+        # Last of the cleanups: after the browser and the server have ended.
+        self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
         self.trace_path = os.path.join(self.tmp, "bus.trace") if self.trace else None
         self.server = Server(profile=self.profile, trace=self.trace_path)
         self.addCleanup(self.server.close)
