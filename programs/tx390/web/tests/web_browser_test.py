@@ -211,8 +211,10 @@ class ConsolePageTest(BrowserTest):
         page = self.driver.current_window_handle
         # Another tab in front: the page is hidden, closes its stream and lets go of control.
         self.driver.switch_to.new_window("tab")
-        with webtest.Watcher(self.server, "observer") as watcher:
-            wait_until(lambda: watcher.fresh()["control"] != client, what="the page to let go")
+        # (Asked without a stream of the test's own, which would take the control let go.)
+        wait_until(lambda: self.server.post("/api/move", {"axis": 1, "value": 0},
+                                            client=client)[0] == 409,
+                   what="the page to let go of control")
         self.driver.close()
         self.driver.switch_to.window(page)
         self.wait_text("link-state", lambda t: t == "live")
