@@ -191,6 +191,9 @@ void add_motion(WebConsole& console) {
         return axis ? json(*axis) : json(nullptr);
     });
 
+    console.post("/api/control", [&console](const Call&) {
+        return json{{"control", console.control_holder()}};
+    });
     // The page that held control loses its jog with it, at once rather than by its silence.
     console.post("/api/control/take", [&console, guard](const Call& call) {
         const std::string before = console.control_holder();

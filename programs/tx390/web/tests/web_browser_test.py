@@ -212,8 +212,7 @@ class ConsolePageTest(BrowserTest):
         # Another tab in front: the page is hidden, closes its stream and lets go of control.
         self.driver.switch_to.new_window("tab")
         # (Asked without a stream of the test's own, which would take the control let go.)
-        wait_until(lambda: self.server.post("/api/move", {"axis": 1, "value": 0},
-                                            client=client)[0] == 409,
+        wait_until(lambda: self.server.post("/api/control")[1]["control"] != client,
                    what="the page to let go of control")
         self.driver.close()
         self.driver.switch_to.window(page)

@@ -132,10 +132,16 @@ class Server:
         return self.watcher
 
     def unwatch(self):
-        """Closes this client's stream: the server takes that for the page gone."""
-        if self.watcher is not None:
-            self.watcher.close()
-            self.watcher = None
+        """Closes this client's stream: the server takes that for the page gone. Returns once
+        the server has seen it (it sees a closed stream at a write), so that a page opened
+        next finds control free."""
+        if self.watcher is None:
+            return
+        self.watcher.close()
+        self.watcher = None
+        if self.process.poll() is None:
+            wait_until(lambda: self.post("/api/control")[1].get("control") != self.client,
+                       what="the server to see the stream closed")
 
     def state(self):
         """A state event sampled after this call."""
