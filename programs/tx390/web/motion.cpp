@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "tx390/stage_axis.hpp"
@@ -57,12 +58,23 @@ int32_t jog_velocity(const AxisView& view, double speed) {
     return whole_counts(speed);
 }
 
-// Where a jog heads: the soft limit in its direction, else far away.
+// Where a jog heads: the soft limit in its direction, else far away. An axis at or beyond
+// that limit (a stage not homed yet stands anywhere) gets no jog: toward the limit would be the
+// other way.
 int32_t jog_target(const WebConsole& console, const AxisView& view, int direction) {
-    if (view.limits)
-        return view.profile->to_counts(direction > 0 ? view.limits->max : view.limits->min);
-    const int64_t from = console.board().axis(view.number).position();
-    return clamp_counts(from + direction * kFarCounts);
+    const int32_t from = console.board().axis(view.number).position();
+    if (!view.limits) return clamp_counts(int64_t{from} + direction * kFarCounts);
+    const double limit = direction > 0 ? view.limits->max : view.limits->min;
+    const int32_t target = view.profile->to_counts(limit);
+    if (direction > 0 ? target <= from : target >= from) {
+        std::ostringstream why;
+        why << "axis " << view.profile->label() << " stands at " << view.to_units(from) << ' '
+            << view.unit << ", " << (direction > 0 ? "at or above the soft limit max = "
+                                                   : "at or below the soft limit min = ")
+            << limit << ' ' << view.unit << ": no jog further that way";
+        throw RouteError(400, why.str());
+    }
+    return target;
 }
 
 // The held jog and its dead-man rule. One jog at a time: only the holder page moves, and it

@@ -346,6 +346,35 @@ class MotionTest(ControlTest):
                 self.assertIn(error, answer["error"] + answer["report"])
 
 
+class JogBeyondTheLimitsTest(ControlTest):
+    # At power-up x stands at 0, below its soft limits (a stage not homed yet).
+    profile_text = """schema = 1
+[board]
+generation = "c"
+bus = "sim"
+[[axis]]
+number = 1
+name = "x"
+unit = "mm"
+counts_per_unit = 1000
+max_velocity = 100
+max_acceleration = 2000
+limits = { min = 10.0, max = 50.0 }
+"""
+
+    def test_no_jog_further_beyond_a_soft_limit(self):
+        status, answer = self.server.post("/api/jog/hold", {"axis": 1, "direction": -1,
+                                                           "speed": 5})
+        self.assertEqual(status, 400)
+        self.assertIn("axis x (1) stands at 0 mm, at or below the soft limit min = 10 mm",
+                      answer["error"])
+        self.assertEqual(webtest.moves_in(self.calls_after(r'"1SA160"')), [])
+        # Toward the limits it jogs, heading for the far one: the positive way.
+        with self.server.held_jog(axis=1, speed=5):
+            wait_until(lambda: self.server.axis(1)["counts"] > 100, what="the jog toward 10 mm")
+        self.assertIn("# call MoveA(1, 50000)", self.calls_after(r'"1SA160"'))
+
+
 class ShutdownTest(ControlTest):
     velocity = 1000  # 1 mm/s: a move to 40 mm would take 40 s
 

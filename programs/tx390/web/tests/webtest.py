@@ -322,6 +322,7 @@ class ServerTest(unittest.TestCase):
     """A test with its own server (self.server), ended when the test ends, passed or not."""
 
     profile = STAGE
+    profile_text = None  # a profile of the test's own, written into its folder
     trace = False
 
     def setUp(self):
@@ -329,7 +330,12 @@ class ServerTest(unittest.TestCase):
         # Last of the cleanups: after the browser and the server have ended.
         self.addCleanup(shutil.rmtree, self.tmp, ignore_errors=True)
         self.trace_path = os.path.join(self.tmp, "bus.trace") if self.trace else None
-        self.server = Server(profile=self.profile, trace=self.trace_path)
+        profile = self.profile
+        if self.profile_text:
+            profile = os.path.join(self.tmp, "stage.toml")
+            with open(profile, "w") as f:
+                f.write(self.profile_text)
+        self.server = Server(profile=profile, trace=self.trace_path)
         self.addCleanup(self.server.close)
 
     def trace_lines(self):
