@@ -15,6 +15,9 @@
 #include "tx390/axdrv_version.h"
 #include "tx390/board.hpp"
 #include "tx390/profile.hpp"
+#ifdef TX390_HAVE_WEB
+#include "web.h"
+#endif
 
 namespace {
 
@@ -198,6 +201,22 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     load->add_flag("-n,--dry-run", options.dry_run, "Show what would change; send nothing");
 
+    CLI::App* web = app.add_subcommand(
+        "web",
+        "The bench console in the browser (Linux): serves one page on 127.0.0.1 only and prints "
+        "its address, http://127.0.0.1:PORT/?t=TOKEN (TOKEN: 128 random bits of this run, "
+        "which every request must carry). The page shows the axes live, jogs them (step "
+        "buttons; a held jog that stops when the button is let go, the page is hidden or "
+        "closed, or the server has not heard from the page for 250 ms), moves them in units "
+        "(checked against the profile's soft limits), runs text commands as cmd does, and has a "
+        "STOP for every axis (also the Escape key). One page at a time holds motion control; "
+        "the others watch. Runs until Ctrl-C or SIGTERM, which end every wait, stop every axis "
+        "the console moved and end the program (status 130, 143).");
+    std::optional<int> web_port;
+    web->add_option("--port", web_port, "Port on 127.0.0.1 (default: a free one)")
+        ->check(CLI::Range(1, 65535))
+        ->type_name("N");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -209,6 +228,22 @@ int main(int argc, char** argv) {
         return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
 
+#ifdef TX390_HAVE_WEB
+    // Before the board, whose library may start threads: they must not take the signals that
+    // end the server.
+    if (*web) tx390web::block_shutdown_signals();
+#else
+    if (*web) {
+        std::fprintf(stderr, "tx390: this build of tx390 has no web console (%s)\n",
+#ifdef _WIN32
+                     "it runs on Linux only"
+#else
+                     "built without cpp-httplib or with TX390_WEB off"
+#endif
+        );
+        return kExitUsage;
+    }
+#endif
     if (*load && profile_file.empty()) profile_file = options.settings_file;
     std::optional<tx390::Profile> profile;
     if (!profile_file.empty()) {
@@ -235,6 +270,12 @@ int main(int argc, char** argv) {
                     : tx390::Board(*tx390::generation_of(generation[0]), board_options);
         options.generation = board.driver().letter();
         const std::string base_text = std::to_string(board.base());
+#ifdef TX390_HAVE_WEB
+        if (*web) {
+            if (!board.answers()) return no_board(board, base_text);
+            return tx390web::run_web(board, {web_port, options.raw, options.timeout_ms});
+        }
+#endif
         interrupt::install(board.driver());
         if (*info) return run_info(board, base_text);
         if (!board.answers()) return no_board(board, base_text);

@@ -1,0 +1,2 @@
+// The Tuner tab (placeholder): its page side goes here, on window.tx390 (common.js).
+"use strict";
