@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "tuner_profile.h"
 #include "tx390/recorder.hpp"
 
 namespace tx390web {
@@ -136,12 +137,17 @@ tx390::Profile with_gains(tx390::Profile profile, int axis, const GainValues& ga
     return profile;
 }
 
-void save_gains(const std::filesystem::path& file, int axis, const GainValues& gains) {
+bool save_gains(const std::filesystem::path& file, int axis, const GainValues& gains) {
     namespace fs = std::filesystem;
-    const tx390::Profile updated = with_gains(tx390::load_profile(file), axis, gains);
-    const std::string text = tx390::write_profile(updated);
-    if (tx390::parse_profile(text, file.string()) != updated)
-        throw tx390::ProfileError(file.string(), "the updated profile does not read back as written");
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    if (!in) throw tx390::ProfileError(file.string(), "cannot be read");
+    const std::string original = read.str();
+    const tx390::Profile updated =
+        with_gains(tx390::parse_profile(original, file.string()), axis, gains);
+    const std::optional<std::string> edited = edit_axis_gains(original, updated, axis);
+    const std::string text = edited ? *edited : tx390::write_profile(updated);
 
     // Beside the file the link points to, so that the rename replaces the file, not the link.
     std::error_code error;
@@ -164,6 +170,7 @@ void save_gains(const std::filesystem::path& file, int axis, const GainValues& g
         fs::remove(temporary, ignored);
         throw tx390::ProfileError(file.string(), "cannot be replaced: " + error.message());
     }
+    return edited.has_value();
 }
 
 }  // namespace tx390web

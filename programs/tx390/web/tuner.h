@@ -76,10 +76,12 @@ StepResult run_step(const tx390::Board& board, const StepRequest& request, std::
 tx390::Profile with_gains(tx390::Profile profile, int axis, const GainValues& gains);
 
 // Writes the gains of an axis into the profile file: reads the file as it is now, replaces the
-// axis's gains, checks that the new text reads back into that profile, and replaces the file
-// whole (a temporary beside it, then a rename), so that a failure leaves it as it was.
+// axis's gains in its text (edit_axis_gains(), keeping comments and layout; where that cannot
+// be done, the whole profile as write_profile() writes it, every value kept but not the
+// comments), and replaces the file whole (a temporary beside it, then a rename), so that a
+// failure leaves it as it was. @return whether the text was edited in place.
 // @throw tx390::ProfileError for a file that cannot be read or written; std::invalid_argument
 //        as with_gains().
-void save_gains(const std::filesystem::path& file, int axis, const GainValues& gains);
+bool save_gains(const std::filesystem::path& file, int axis, const GainValues& gains);
 
 }  // namespace tx390web
