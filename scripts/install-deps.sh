@@ -3,14 +3,17 @@
 #   install-deps.sh demo   what scripts/demo.sh needs: CMake, make, GCC and pkg-config.
 #   install-deps.sh test   (the default) everything the build and the tests need: besides those,
 #                          clang with its sanitizer runtimes, GoogleTest, Google Benchmark,
-#                          pytest, the documentation and packaging tools, and for the Windows DLLs
+#                          pytest, the documentation and packaging tools, cpp-httplib and
+#                          nlohmann-json for tx390 web and Chromium with its driver, Selenium and
+#                          a font for its browser tests, and for the Windows DLLs
 #                          MinGW-w64 and Wine (32-bit Wine needs the i386 architecture).
 set -eu
 demo_packages="cmake g++ make pkg-config"
 test_packages="$demo_packages clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
 python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
 wine64 doxygen graphviz help2man libcli11-dev libtomlplusplus-dev libedit-dev mypy python3-matplotlib python3-venv
-python3-setuptools python3-pip dpkg-dev fakeroot file"
+python3-setuptools python3-pip dpkg-dev fakeroot file
+libcpp-httplib-dev nlohmann-json3-dev python3-selenium chromium chromium-driver fonts-dejavu-core"
 case "${1:-test}" in
     demo) packages=$demo_packages ;;
     test) packages=$test_packages ;;

@@ -53,13 +53,15 @@ bool same_secret(std::string_view a, std::string_view b) {
 int gate_status(const GateRequest& request, std::string_view token, int port) {
     if (!request.host || !local_authority(*request.host, port)) return 403;
     if (request.origin && !local_origin(*request.origin, port)) return 403;
-    const bool post = request.method == "POST";
-    const std::optional<std::string_view>& given = post ? request.header_token
-                                                        : request.query_token;
+    // A page's GET (the page itself, its files, its stream) cannot set a header; every other
+    // request is the page's script, which sends the header and never puts the token in a URL.
+    const bool get = request.method == "GET";
+    const std::optional<std::string_view>& given = get ? request.query_token
+                                                       : request.header_token;
     if (!given || !same_secret(*given, token)) return 401;
     if (request.kind == PathKind::unknown) return 404;
     if (request.method != (request.kind == PathKind::route ? "POST" : "GET")) return 405;
-    if (post && (!request.content_type || !is_json(*request.content_type))) return 415;
+    if (!get && (!request.content_type || !is_json(*request.content_type))) return 415;
     return 0;
 }
 

@@ -20,6 +20,11 @@ target_compile_definitions(tx390 PRIVATE TX390_HAVE_WEB)
 # The library's own defines (TLS, zlib, brotli) so that its header and its .so agree.
 target_link_libraries(tx390 PRIVATE PkgConfig::HTTPLIB nlohmann_json::nlohmann_json)
 set(TX390_WEB_ASSETS ${web_assets})
+
 if(TX390_BUILD_TESTS)
     include(${web_dir}/tests/scope_tuner_tests.cmake)
+endif()
+if(TX390_BUILD_TESTS AND TARGET tx390sim)
+    include(${PROJECT_SOURCE_DIR}/cmake/Testing.cmake)
+    include(${web_dir}/tests/web_tests.cmake)
 endif()

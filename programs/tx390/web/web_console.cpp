@@ -135,7 +135,8 @@ void WebConsole::page_stream(const std::string& client, bool opened) {
         int& count = streams_[client];
         count += opened ? 1 : -1;
         if (opened) {
-            if (holder_.empty()) holder_ = client;
+            // A holder without a stream (a page gone, a script) keeps no page from control.
+            if (holder_.empty() || streams_.count(holder_) == 0) holder_ = client;
             return;
         }
         if (count > 0) return;

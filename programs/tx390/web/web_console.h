@@ -140,8 +140,9 @@ class WebConsole {
     std::string live_event();
     // The first event a stream gets: the axes as the page shows them, the board, the client.
     std::string hello_event(const std::string& client) const;
-    // A page opened (true) or closed (false) a stream; the first page to open one takes
-    // control when nobody holds it, the last stream of a page closing lets go of what it held.
+    // A page opened (true) or closed (false) a stream; a page that opens one takes control
+    // when nobody holds it or the holder has no stream open, and the last stream of a page
+    // closing lets go of what it held.
     void page_stream(const std::string& client, bool opened);
     // Events published since seq (broadcasts), in order, and the newest seq.
     struct Event {

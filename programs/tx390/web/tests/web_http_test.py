@@ -1,0 +1,346 @@
+"""tx390 web without a browser: the gate's table of raw requests, the response headers, motion
+control, the server's own soft-limit check, the jog's dead-man rule and the shutdown."""
+
+import os
+import re
+import signal
+import socket
+import threading
+import time
+
+import webtest
+from webtest import ServerTest, raw_request, wait_until
+
+# A request of the table: method, target, headers; {port} {token} {other} are filled in ({other}
+# a token as long as the real one that is not it). None for the Host: no Host header at all.
+GOOD_HOST = "127.0.0.1:{port}"
+JSON = "application/json"
+
+
+def request(method, target, host=GOOD_HOST, headers=(), body=""):
+    lines = [f"{method} {target} HTTP/1.1"]
+    if host is not None:
+        lines.append(f"Host: {host}")
+    lines += list(headers)
+    if body or method == "POST":
+        lines.append(f"Content-Length: {len(body)}")
+    lines.append("Connection: close")
+    return "\r\n".join(lines) + "\r\n\r\n" + body
+
+
+def post(target="/api/control/take", content_type=JSON, token="{token}", extra=(),
+         host=GOOD_HOST, method="POST"):
+    headers = [f"X-TX390-Client: gate-test"] + list(extra)
+    if token is not None:
+        headers.append(f"X-TX390-Token: {token}")
+    if content_type is not None:
+        headers.append(f"Content-Type: {content_type}")
+    return request(method, target, host, headers, "{}")
+
+
+# (what, request, expected status)
+GATE_TABLE = [
+    ("the page", request("GET", "/?t={token}"), 200),
+    ("the page by localhost", request("GET", "/?t={token}", host="localhost:{port}"), 200),
+    ("the page by LOCALHOST", request("GET", "/?t={token}", host="LOCALHOST:{port}"), 200),
+    ("an asset", request("GET", "/common.js?t={token}"), 200),
+    ("the stream", request("GET", "/events?t={token}&c=gate-test"), 200),
+    ("a request", post(), 200),
+    ("a request with a charset", post(content_type="application/json; charset=utf-8"), 200),
+    ("a request from the page's origin", post(extra=["Origin: http://127.0.0.1:{port}"]), 200),
+    ("the page from localhost's origin",
+     request("GET", "/?t={token}", headers=["Origin: http://localhost:{port}"]), 200),
+    # DNS rebinding: a name of the attacker's that resolves to 127.0.0.1.
+    ("a foreign Host", request("GET", "/?t={token}", host="attacker.example:{port}"), 403),
+    ("a foreign Host for a request", post(host="attacker.example"), 403),
+    ("another port in the Host", request("GET", "/?t={token}", host="127.0.0.1:1"), 403),
+    ("a Host without the port", request("GET", "/?t={token}", host="127.0.0.1"), 403),
+    ("no Host", request("GET", "/?t={token}", host=None), 403),
+    ("two Hosts", request("GET", "/?t={token}", headers=["Host: 127.0.0.1:{port}"]), 403),
+    ("a foreign Origin", post(extra=["Origin: http://attacker.example"]), 403),
+    ("the null Origin", post(extra=["Origin: null"]), 403),
+    ("the page's origin by https", post(extra=["Origin: https://127.0.0.1:{port}"]), 403),
+    ("the origin of another port", post(extra=["Origin: http://127.0.0.1:1"]), 403),
+    ("a foreign Origin for the stream",
+     request("GET", "/events?t={token}&c=x", headers=["Origin: http://attacker.example"]), 403),
+    ("the page without the token", request("GET", "/"), 401),
+    ("the page with another token", request("GET", "/?t={other}"), 401),
+    ("the page with a part of the token", request("GET", "/?t={short}"), 401),
+    ("the page with the token and another", request("GET", "/?t={token}&t={other}"), 401),
+    ("an asset without the token", request("GET", "/common.js"), 401),
+    ("the stream without the token", request("GET", "/events?c=gate-test"), 401),
+    ("a request without the token", post(token=None), 401),
+    ("a request with another token", post(token="{other}"), 401),
+    ("a request with the token in the query only",
+     post(target="/api/control/take?t={token}", token=None), 401),
+    ("the preflight of a request", request("OPTIONS", "/api/control/take"), 401),
+    ("a request as GET", request("GET", "/api/control/take?t={token}"), 405),
+    ("a request as PUT", post(method="PUT"), 405),
+    ("a request as DELETE", post(method="DELETE"), 405),
+    ("the page as POST", post(target="/"), 405),
+    ("a request as a form", post(content_type="application/x-www-form-urlencoded"), 415),
+    ("a request as text", post(content_type="text/plain"), 415),
+    ("a request without a type", post(content_type=None), 415),
+    ("nothing there", request("GET", "/no-such-file.js?t={token}"), 404),
+    ("no such request", post(target="/api/no-such-request"), 404),
+    ("nothing there, without the token", request("GET", "/no-such-file.js"), 401),
+]
+
+
+class GateTest(ServerTest):
+    trace = False
+
+    def fill(self, text):
+        token = self.server.token
+        other = ("0" if token[0] != "0" else "1") + token[1:]
+        for key, value in (("port", self.server.port), ("token", token), ("other", other),
+                           ("short", token[:-1])):
+            text = text.replace("{" + key + "}", str(value))
+        return text
+
+    def test_table_of_requests(self):
+        for what, text, expected in GATE_TABLE:
+            with self.subTest(what):
+                self.assertEqual(raw_request(self.server.port, self.fill(text)), expected)
+
+    def test_answers_carry_the_safety_headers_and_no_cookie(self):
+        for text in (request("GET", "/?t={token}"), request("GET", "/"), post()):
+            with socket.create_connection(("127.0.0.1", self.server.port), timeout=10) as sock:
+                sock.sendall(self.fill(text).encode())
+                head = sock.makefile("rb").read().split(b"\r\n\r\n")[0].decode().lower()
+            with self.subTest(text.split("\r\n")[0]):
+                self.assertIn("referrer-policy: no-referrer", head)
+                self.assertIn("cache-control: no-store", head)
+                self.assertRegex(head, r"content-security-policy: default-src 'self'")
+                self.assertNotIn("set-cookie", head)
+                self.assertNotIn("access-control-allow-origin", head)
+
+    def test_the_token_is_128_random_bits_of_each_run(self):
+        self.assertRegex(self.server.token, r"^[0-9a-f]{32}$")
+        other = webtest.Server()
+        try:
+            self.assertNotEqual(other.token, self.server.token)
+        finally:
+            other.close()
+
+    def test_serves_loopback_only(self):
+        # Every address of the machine but the loopback ones is refused.
+        addresses = {info[4][0] for info in socket.getaddrinfo(socket.gethostname(), None,
+                                                               socket.AF_INET)}
+        for address in addresses - {a for a in addresses if a.startswith("127.")}:
+            with self.subTest(address), self.assertRaises(OSError):
+                socket.create_connection((address, self.server.port), timeout=2).close()
+        with open("/proc/net/tcp") as f:
+            listening = [line.split() for line in f.read().splitlines()[1:]]
+        port = f"{self.server.port:04X}"
+        local = [row[1] for row in listening if row[1].endswith(":" + port) and row[3] == "0A"]
+        self.assertEqual(local, ["0100007F:" + port])
+
+
+class MotionTest(ServerTest):
+    trace = True
+
+    def setUp(self):
+        super().setUp()
+        self.server.take_control()
+        # 10 mm/s, 0.4e6 counts/s^2 (SA 160) for the moves of x.
+        self.server.command("1SV10000")
+        self.server.command("1SA160")
+
+    def calls_after(self, mark):
+        """The calls in the bus trace after the last call line matching mark."""
+        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
+        last = max(i for i, line in enumerate(calls) if re.search(mark, line))
+        return calls[last + 1:]
+
+    def moves_in(self, calls):
+        return [c for c in calls if re.search(r'MoveA|MoveR|"\d?(MA|MR)', c)]
+
+    def test_a_move_outside_the_soft_limits_is_refused_and_sends_nothing(self):
+        self.server.command("1TT")
+        for body, limit in (({"axis": 1, "value": 50.5}, "above the soft limit max = 50 mm"),
+                            ({"axis": 1, "value": -10.5}, "below the soft limit min = -10 mm"),
+                            ({"axis": 1, "value": 60, "mode": "relative"}, "max = 50 mm"),
+                            ({"axis": 2, "value": 181}, "max = 180 deg")):
+            with self.subTest(body):
+                status, answer = self.server.post("/api/move", body)
+                self.assertEqual(status, 400)
+                self.assertIn(limit, answer["error"])
+        self.assertEqual(self.moves_in(self.calls_after(r'"1TT"')), [])
+        # Within the limits the same request moves.
+        status, _ = self.server.post("/api/move", {"axis": 1, "value": 1.5})
+        self.assertEqual(status, 200)
+        self.assertIn("# call MoveA(1, 1500)", self.calls_after(r'"1TT"'))
+
+    def test_a_jog_faster_than_the_axis_may_go_is_refused(self):
+        status, answer = self.server.post("/api/jog/hold", {"axis": 1, "direction": 1,
+                                                            "speed": 101})
+        self.assertEqual(status, 400)
+        self.assertIn("max_velocity = 100 mm/s", answer["error"])
+        self.assertFalse(self.server.axis(1)["moving"])
+
+    def test_only_the_page_in_control_moves(self):
+        other = "other-page"
+        for path, body in (("/api/move", {"axis": 1, "value": 1}),
+                           ("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 5}),
+                           ("/api/console", {"line": "1MA1000"})):
+            with self.subTest(path):
+                status, _ = self.server.post(path, body, client=other)
+                self.assertEqual(status, 409)
+        self.assertEqual(self.server.axis(1)["counts"], 0)
+        self.assertEqual(self.server.state()["control"], self.server.client)
+        # Taking control over: now the other page is obeyed and the first one is not.
+        self.assertEqual(self.server.post("/api/control/take", client=other)[0], 200)
+        self.assertEqual(self.server.state()["control"], other)
+        self.assertEqual(self.server.post("/api/move", {"axis": 1, "value": 1})[0], 409)
+        self.assertEqual(self.server.post("/api/move", {"axis": 1, "value": 1}, client=other)[0], 200)
+        # STOP is obeyed from every page.
+        self.assertEqual(self.server.post("/api/stop")[0], 200)
+
+    def hold(self, speed=10):
+        status, answer = self.server.post("/api/jog/hold", {"axis": 1, "direction": 1,
+                                                           "speed": speed})
+        self.assertEqual(status, 200, answer)
+
+    def test_a_jog_not_heard_from_stops_by_itself(self):
+        self.hold()
+        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+        # No keep-alive, no release: the server stops it after 250 ms of silence, long before
+        # the soft limit at 50 mm (5 s away at 10 mm/s).
+        axis = self.server.settled(1)
+        self.assertLess(axis["position"], 10)
+        self.assertIsNone(self.server.state()["jogging"])
+
+    def test_a_jog_kept_alive_runs_until_released(self):
+        self.hold()
+        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+        # Heard every 50 ms for a second: still moving.
+        for _ in range(20):
+            self.hold()
+            time.sleep(0.05)
+        self.assertTrue(self.server.axis(1)["moving"])
+        status, answer = self.server.post("/api/jog/release")
+        self.assertEqual((status, answer["released"]), (200, True))
+        self.server.settled(1)
+        self.assertIn('# call translate("1ST", report)', self.calls_after(r"MoveA\(1, 50000\)"))
+
+    def test_the_page_gone_releases_its_jog(self):
+        self.hold()
+        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+        keep = threading.Event()
+
+        def keep_alive():
+            while not keep.is_set():
+                self.server.post("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 10})
+                keep.wait(0.05)
+        thread = threading.Thread(target=keep_alive)
+        thread.start()
+        try:
+            # The page's stream ends (a closed tab): the jog ends, and the holds the page goes
+            # on sending start nothing (with its stream it lost control).
+            self.server.unwatch()
+            watcher = webtest.Watcher(self.server, "observer")
+            try:
+                wait_until(lambda: not next(a for a in watcher.fresh()["axes"]
+                                            if a["number"] == 1)["moving"],
+                           what="the jog to stop")
+            finally:
+                watcher.close()
+        finally:
+            keep.set()
+            thread.join()
+
+    def test_a_jog_gives_the_axis_its_velocity_back(self):
+        self.hold(speed=20)
+        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+        self.server.post("/api/jog/release")
+        self.server.settled(1)
+        wait_until(lambda: self.server.command("1TY") == "1TY:10000",
+                   what="the velocity setting of before the jog")
+
+    def test_a_step_moves_by_the_step(self):
+        self.server.settled(1)
+        before = self.server.axis(1)["counts"]
+        self.assertEqual(self.server.post("/api/move", {"axis": 1, "value": 2.5,
+                                                        "mode": "relative"})[0], 200)
+        wait_until(lambda: self.server.axis(1)["moving"] or
+                   abs(self.server.axis(1)["counts"] - before - 2500) <= 2, what="the step")
+        after = self.server.settled(1)["counts"]
+        self.assertLessEqual(abs(after - before - 2500), 2)
+
+    def test_console_failures_say_why(self):
+        for line, error in (("1XY", "Command not found"), ("1MA1.5", "not sent: a '.'"),
+                            ("1MA60000", "above the soft limit max = 50 mm")):
+            with self.subTest(line):
+                status, answer = self.server.post("/api/console", {"line": line})
+                self.assertEqual(status, 200)
+                self.assertTrue(answer["failed"])
+                self.assertIn(error, answer["error"] + answer["report"])
+
+
+class ShutdownTest(ServerTest):
+    trace = True
+
+    def setUp(self):
+        super().setUp()
+        self.server.take_control()
+        # 1 mm/s: a move to 40 mm would take 40 s.
+        self.server.command("1SV1000")
+        self.server.command("1SA160")
+
+    def end(self, sig=signal.SIGINT):
+        start = time.monotonic()
+        status = self.server.close(sig)
+        took = time.monotonic() - start
+        print(f"\nexit after {sig.name}: {took * 1000:.1f} ms")
+        self.assertIsNotNone(self.server.process.poll(), "the process is gone")
+        return status
+
+    def test_sigint_during_a_wait(self):
+        self.server.command("1MA40000")
+        answers = []
+        waiting = threading.Thread(
+            target=lambda: answers.append(self.server.post("/api/console", {"line": "1WS"})))
+        waiting.start()
+        wait_until(lambda: any('"1WS"' in line for line in self.trace_lines()),
+                   what="the wait to begin")
+        self.assertEqual(self.end(), 130)
+        waiting.join(webtest.TIMEOUT)
+        self.assertFalse(waiting.is_alive(), "the wait's request got an answer")
+        after = [line for line in self.trace_lines() if line.startswith("# call ")]
+        after = after[max(i for i, c in enumerate(after) if '"1WS"' in c) + 1:]
+        self.assertIn('# call translate("1ST", report)', after)
+
+    def test_sigint_during_a_held_jog(self):
+        keep = threading.Event()
+
+        def keep_alive():
+            while not keep.is_set():
+                try:
+                    self.server.post("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 5},
+                                     timeout=2)
+                except OSError:
+                    return
+                keep.wait(0.05)
+        thread = threading.Thread(target=keep_alive)
+        thread.start()
+        try:
+            wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+            self.assertEqual(self.end(), 130)
+        finally:
+            keep.set()
+            thread.join()
+        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
+        jog = max(i for i, c in enumerate(calls) if c == "# call MoveA(1, 50000)")
+        self.assertIn('# call translate("1ST", report)', calls[jog + 1:])
+
+    def test_sigterm_ends_it_too(self):
+        self.server.command("1MA40000")
+        self.assertEqual(self.end(signal.SIGTERM), 143)
+        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
+        self.assertIn('# call translate("1ST", report)',
+                      calls[calls.index('# call translate("1MA40000", report)') + 1:])
+
+
+if __name__ == "__main__":
+    webtest.main()
