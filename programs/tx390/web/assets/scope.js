@@ -217,7 +217,9 @@
       const c = capture.columns[a];
       for (const channel of channels) {
         if (channel === "status") {
+          // A lane for each bit that is set somewhere in the capture: the others tell nothing.
           for (const [bit, name] of BITS) {
+            if (!c.status.some((w) => (w >> bit) & 1)) continue;
             const base = lane++;
             out.push({ key: `${number}:bit${bit}`, label: `${axis.name} ${name}`, scale: "bits",
                        values: c.status.map((w) => base + ((w >> bit) & 1) * 0.8) });
@@ -258,7 +260,10 @@
         series: all.map((s, i) => ({ label: s.label, scale: s.scale, spanGaps: true,
           stroke: s.ref ? "#9aa2ab" : P.COLORS[i % P.COLORS.length], dash: s.ref ? [6, 4] : undefined,
           width: 1.5, points: { show: false } })),
-        scales: Object.fromEntries(scales.map((s) => [s, s === "bits" ? { range: () => [-0.3, Math.max(1, series.filter((x) => x.scale === "bits").length)] } : { auto: true }])),
+        // The bits' lanes in the lowest third of the chart, under the other channels.
+        scales: Object.fromEntries(scales.map((s) => [s, s === "bits"
+          ? { range: () => [-0.3, 3 * Math.max(1, series.filter((x) => x.scale === "bits").length)] }
+          : { auto: true }])),
         axes: scales.map((s) => Object.assign({ scale: s, label: s === "pos" ? "position" : s === "err" ? "error (counts)" : s === "vel" ? "velocity" : "" }, SCALE_AXES[s])),
         data,
       });

@@ -37,7 +37,7 @@ else()
     endif()
 endif()
 
-foreach(suite web_http_test web_browser_test)
+foreach(suite web_http_test web_browser_test web_scope_tuner_test)
     string(REGEX REPLACE "^web_(.*)_test$" "\\1" group ${suite})
     web_test_names(${web_tests_dir}/${suite}.py names)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_tests_dir}/${suite}.py)
