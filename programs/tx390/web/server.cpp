@@ -182,7 +182,8 @@ class Server {
     std::string url() const {
         return "http://127.0.0.1:" + std::to_string(port_) + "/?t=" + token_;
     }
-    void listen() { http_.listen_after_bind(); }
+    // Until shut_down(); false when it stopped otherwise (the socket failed).
+    bool listen() { return http_.listen_after_bind() || stopping_; }
 
     // From the signal thread: the waits end, the features end what they run, the moved axes
     // stop, the streams end and the server stops.
@@ -326,26 +327,26 @@ int run_web(const tx390::Board& board, const WebOptions& options) {
     }
     std::printf("%s\n", server.url().c_str());
     std::fflush(stdout);
-    std::atomic<int> signal_taken{0};
+    std::atomic<bool> listening{true};
+    int taken = 0;
     std::thread signals([&] {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
-        int taken = 0;
         while (sigwait(&set, &taken) != 0) {
         }
-        signal_taken = taken;
-        server.shut_down();
+        // A signal sent by the failed listen below ends nothing but this thread.
+        if (listening) server.shut_down();
     });
-    server.listen();
-    // listen() ends only after shut_down() (or when the socket fails: then end the signal
-    // thread with a signal of our own).
-    if (signal_taken == 0) {
+    const bool listened = server.listen();
+    if (!listened) {
+        listening = false;
+        std::fprintf(stderr, "tx390: web: the server stopped listening\n");
         pthread_kill(signals.native_handle(), SIGTERM);
     }
     signals.join();
-    return 128 + signal_taken.load();
+    return listened ? 128 + taken : 4;
 }
 
 }  // namespace tx390web

@@ -10,6 +10,8 @@ namespace {
 
 // Broadcasts kept for streams that are a little behind; one further behind skips to the newest.
 constexpr size_t kKeptEvents = 256;
+// The longest time between two samples whose change of position is taken for the velocity.
+constexpr double kVelocitySpan = 0.2;
 
 std::vector<std::pair<std::string, void (*)(WebConsole&)>>& registry() {
     static std::vector<std::pair<std::string, void (*)(WebConsole&)>> features;
@@ -169,11 +171,21 @@ Answer WebConsole::dispatch(const std::string& path, const std::string& client,
     }
 }
 
-json WebConsole::axis_state(const AxisView& view) const {
+json WebConsole::axis_state(const AxisView& view, Sampled& last) const {
     const tx390::Axis axis = board_.axis(view.number);
     const int32_t counts = axis.position();
+    const auto now = std::chrono::steady_clock::now();
     const tx390::Status status = axis.status();
-    const std::optional<int32_t> velocity = axis.velocity();
+    // The velocity from the change since the last sample: the chip's measured velocity
+    // (get_v) takes 5 ms of the bus per axis, which a 50 Hz stream cannot spend.
+    std::optional<double> velocity;
+    if (last.time) {
+        const double seconds = std::chrono::duration<double>(now - *last.time).count();
+        // After a pause of the sampling (no stream open) the change says nothing of now.
+        if (seconds > 0 && seconds < kVelocitySpan)
+            velocity = view.to_units(int64_t{counts} - last.counts) / seconds;
+    }
+    last = {counts, now};
     json state = {
         {"number", view.number},
         {"name", view.name},
@@ -181,7 +193,7 @@ json WebConsole::axis_state(const AxisView& view) const {
         {"position", view.to_units(counts)},
         {"counts", counts},
         {"position_error", axis.position_error()},
-        {"velocity", velocity ? json(view.to_units(*velocity)) : json(nullptr)},
+        {"velocity", velocity ? json(*velocity) : json(nullptr)},
         {"status", status.word},
         {"moving", axis.moving()},
         {"at_target", status.motion_complete()},
@@ -198,10 +210,11 @@ json WebConsole::axis_state(const AxisView& view) const {
 std::string WebConsole::live_event() {
     json event;
     json& axes = event["axes"] = json::array();
-    std::string failure;
-    for (const AxisView& view : axes_) {
+    sampled_.resize(axes_.size());
+    for (size_t i = 0; i < axes_.size(); ++i) {
+        const AxisView& view = axes_[i];
         try {
-            axes.push_back(axis_state(view));
+            axes.push_back(axis_state(view, sampled_[i]));
         } catch (const std::exception& e) {
             // A read that failed: the axis shows the failure, the stream goes on.
             axes.push_back({{"number", view.number}, {"name", view.name}, {"error", e.what()}});

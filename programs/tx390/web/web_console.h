@@ -136,7 +136,8 @@ class WebConsole {
     void shut_down();
     bool has_route(const std::string& path) const;
     Answer dispatch(const std::string& path, const std::string& client, const std::string& body);
-    // The text of one live event (state of every axis and the features' fields), as JSON.
+    // The text of one live event (state of every axis and the features' fields), as JSON;
+    // called from one thread (the stream's sampler).
     std::string live_event();
     // The first event a stream gets: the axes as the page shows them, the board, the client.
     std::string hello_event(const std::string& client) const;
@@ -157,7 +158,12 @@ class WebConsole {
         Handler handler;
         bool motion;
     };
-    json axis_state(const AxisView& axis) const;
+    // An axis's position at the last live event, for its velocity.
+    struct Sampled {
+        int32_t counts = 0;
+        std::optional<std::chrono::steady_clock::time_point> time;
+    };
+    json axis_state(const AxisView& axis, Sampled& last) const;
 
     tx390::Board board_;
     WebOptions options_;
@@ -174,6 +180,7 @@ class WebConsole {
     std::set<int> moved_;
     std::vector<Event> events_;  // the latest broadcasts
     uint64_t next_seq_ = 1;
+    std::vector<Sampled> sampled_;  // live_event()'s own (one sampling thread)
 };
 
 // A feature's registration, made by TX390_WEB_FEATURE at static initialisation; the server adds

@@ -57,3 +57,10 @@ foreach(suite web_http_test web_browser_test web_scope_tuner_test)
         tx390_private_board_lock(${test})
     endforeach()
 endforeach()
+
+# The page's files compressed, as a browser gets them (a size, not a timing).
+if(EXISTS ${python})
+    add_test(NAME tx390.web.assets_compressed_size
+             COMMAND ${python} ${web_tests_dir}/asset_size_test.py ${TX390_WEB_ASSETS})
+    set_tests_properties(tx390.web.assets_compressed_size PROPERTIES LABELS "tools")
+endif()
