@@ -189,16 +189,16 @@ class ScopeRun {
         return true;
     }
 
-    // Sends what the pages have not had of the capture: its state once it changes, its new
+    // Sends what the pages have not had of the capture: its state when it changes, its new
     // samples when `now` (a batch's time has passed, or the capture ended).
     void publish_locked(bool now) {
         const size_t have = capture_->samples().size();
-        const bool armed = capture_->state() == Capture::State::armed;
-        if (armed && announced_) return;
-        if (!armed && !now) return;
+        const Capture::State state = capture_->state();
+        if (announced_ && state == announced_state_ && (!now || have == sent_)) return;
         console_.broadcast("scope", describe_locked(*capture_, capture_number_, sent_, have));
         sent_ = have;
         announced_ = true;
+        announced_state_ = state;
         if (have > 0) last_batch_ms_ = capture_->samples().back().time_ms;
     }
 
@@ -227,7 +227,8 @@ class ScopeRun {
     std::unique_ptr<Capture> capture_, complete_;
     uint64_t capture_number_ = 1, samples_ = 0, completed_ = 0;
     size_t sent_ = 0;
-    bool announced_ = false;
+    bool announced_ = false;  // the pages have had the capture's state, announced_state_
+    Capture::State announced_state_ = Capture::State::armed;
     uint32_t last_batch_ms_ = 0;
     std::optional<tx390::Recorder> recorder_;  // last: its thread ends before the rest goes
 };
@@ -281,6 +282,7 @@ void add_scope(WebConsole& console) {
     // The scope samples and moves nothing: any page may run it.
     console.post("/api/scope/start", [s](const Call& call) { return s->start(call.body); });
     console.post("/api/scope/stop", [s](const Call&) { return s->stop(); });
+    console.post("/api/scope/status", [s](const Call&) { return running(*s)->summary(); });
     console.post("/api/scope/capture", [s](const Call&) { return running(*s)->capture(); });
     console.post("/api/scope/csv", [s](const Call&) {
         const auto text = running(*s)->csv();

@@ -61,6 +61,9 @@ class ScopeTest(BrowserTest):
         self.fill("scope-pre", pre_ms)
         self.element("scope-start").click()
         self.wait_text("scope-state", lambda text: text == "armed")
+        # A trigger is taken at once, with the pre-trigger samples there are: wait for them all.
+        wait_until(lambda: self.server.post("/api/scope/status")[1]["samples"] > pre_ms,
+                   what="the pre-trigger samples")
 
     def export_csv(self):
         """Clicks CSV; the rows of the file the browser saved."""
