@@ -7,8 +7,9 @@ import csv
 import glob
 import os
 import shutil
+import signal
 import subprocess
-import sys
+import threading
 import tomllib
 
 from selenium.webdriver.support.ui import Select
@@ -217,6 +218,32 @@ class TunerRefusalsTest(ServerTest):
         self.assertIn("--profile", answer["error"])
         status, answer = self.server.post("/api/tuner/set", {"axis": 1, "gains": {"DP": 70000}})
         self.assertEqual(status, 400)
+
+
+class TunerShutdownTest(ServerTest):
+    trace = True
+
+    def test_sigint_during_a_step_stops_it(self):
+        self.server.take_control()
+        # 1 mm/s: a step of 40 mm would take 40 s, longer than the step may record.
+        self.server.command("1SV1000")
+        self.server.command("1SA160")
+        answers = []
+        step = threading.Thread(target=lambda: answers.append(self.server.post(
+            "/api/tuner/step", {"axis": 1, "distance": 40, "max_ms": 20000})))
+        step.start()
+        wait_until(lambda: any(line == "# call MoveA(1, 40000)" for line in self.trace_lines()),
+                   what="the step's move")
+        self.assertEqual(self.server.close(signal.SIGINT), 130)
+        step.join(webtest.TIMEOUT)
+        self.assertFalse(step.is_alive(), "the step's request got an answer")
+        # The step itself ended on the shutdown's stop request, and said so.
+        self.assertEqual(answers[0][0], 200, answers)
+        self.assertTrue(answers[0][1]["stopped"])
+        self.assertIsNone(answers[0][1]["figures"]["settling_time_ms"])
+        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
+        moved = calls.index("# call MoveA(1, 40000)")
+        self.assertIn('# call translate("1ST", report)', calls[moved + 1:])
 
 
 if __name__ == "__main__":
