@@ -58,6 +58,7 @@
     ui.late = el("span", { id: "scope-late", text: "0" });
     ui.message = el("span", { id: "scope-message", class: "message" });
     ui.chart = el("div", { id: "scope-chart" });
+    ui.steady = el("div", { id: "scope-steady", class: "muted" });
     root.append(
       el("div", { class: "row" }, ["Axes ", ui.axes, el("span", { class: "gap" }), "Channels ", ui.channels]),
       el("div", { class: "row" }, [labelled("window", ui.window), "ms ", labelled("every", ui.interval),
@@ -67,7 +68,7 @@
       el("div", { class: "row" }, [ui.start, ui.stop, ui.freeze, ui.unfreeze, ui.csv, ui.png, " ", ui.state,
         el("span", { class: "muted" }, [" samples ", ui.count, ", lost ", ui.lost, ", late ", ui.late]),
         ui.message]),
-      ui.chart);
+      ui.chart, ui.steady);
     for (const e of [ui.kind, ui.tchannel, ui.taxis]) e.addEventListener("change", triggerFields);
     for (const e of ui.channels.querySelectorAll("input")) e.addEventListener("change", queueDraw);
     ui.start.addEventListener("click", start);
@@ -84,7 +85,7 @@
     ui.axes.textContent = "";
     ui.taxis.textContent = "";
     for (const a of axes) {
-      ui.axes.append(el("label", {}, [el("input", { type: "checkbox", value: a.number, checked: true,
+      ui.axes.append(el("label", {}, [el("input", { type: "checkbox", value: a.number, checked: a === axes[0],
                                                     id: "scope-axis-" + a.number }), ` ${a.name} `]));
       ui.taxis.append(el("option", { value: a.number, text: a.name }));
     }
@@ -209,7 +210,7 @@
   }
 
   // The series of a capture: [{key, label, scale, values}], in units for the page.
-  function seriesOf(capture) {
+  function seriesOf(capture, steady = []) {
     const out = [], channels = chosenChannels();
     let lane = 0;
     capture.axes.forEach((number, a) => {
@@ -217,9 +218,13 @@
       const c = capture.columns[a];
       for (const channel of channels) {
         if (channel === "status") {
-          // A lane for each bit that is set somewhere in the capture: the others tell nothing.
+          // A lane for each bit that changes in the capture; the steady ones are listed.
           for (const [bit, name] of BITS) {
-            if (!c.status.some((w) => (w >> bit) & 1)) continue;
+            const first = c.status.length ? (c.status[0] >> bit) & 1 : 0;
+            if (c.status.every((w) => ((w >> bit) & 1) === first)) {
+              steady.push(`${axis.name} ${name} ${first ? "on" : "off"}`);
+              continue;
+            }
             const base = lane++;
             out.push({ key: `${number}:bit${bit}`, label: `${axis.name} ${name}`, scale: "bits",
                        values: c.status.map((w) => base + ((w >> bit) & 1) * 0.8) });
@@ -242,7 +247,9 @@
     drawQueued = false;
     if (!view || !axes.length) return;
     const x = view.time.map((ms) => ms - view.triggerTime);
-    const series = seriesOf(view);
+    const steady = [];
+    const series = seriesOf(view, steady);
+    ui.steady.textContent = steady.length ? "steady: " + steady.join(", ") : "";
     let data = [x].concat(series.map((s) => s.values));
     let all = series.map((s) => ({ label: s.label, scale: s.scale }));
     if (reference) {

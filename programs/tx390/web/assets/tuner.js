@@ -119,7 +119,8 @@
     }, fail);
   }
 
-  const gainsText = (gains) => Object.entries(gains).map(([k, v]) => `${k} ${v}`).join(", ");
+  // In the table's order (DP, DI, DD, ...), not the answer's.
+  const gainsText = (gains) => table.filter((g) => g.name in gains).map((g) => `${g.name} ${gains[g.name]}`).join(", ");
 
   function showRuns() {
     const body = ui.runs.tBodies[0];

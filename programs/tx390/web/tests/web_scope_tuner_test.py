@@ -85,7 +85,10 @@ class ScopeTest(BrowserTest):
         self.assertEqual(self.text("scope-lost"), "0")
 
     def test_triggers_on_a_move_and_exports_csv_for_tx390_plot(self):
-        # 1500 samples at 1 ms, 200 of them before the move's first sample in motion.
+        # All four axes (the page starts with the first), 1500 samples at 1 ms, 200 of them
+        # before the move's first sample in motion.
+        for axis in (2, 3, 4):
+            self.element(f"scope-axis-{axis}").click()
         self.arm(1500, 200)
         self.page_command("1MR5000")
         self.wait_text("scope-state", lambda text: text == "complete")
