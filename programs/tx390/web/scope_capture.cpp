@@ -27,10 +27,14 @@ ScopeSample SampleNumbering::next(const tx390::Sample& sample) {
 
 double channel_value(const ScopeAxis& axis, Channel channel, int status_bit) {
     switch (channel) {
-    case Channel::position: return axis.position;
-    case Channel::position_error: return axis.position_error;
-    case Channel::velocity: return axis.velocity;
-    case Channel::status: return (axis.status.word >> status_bit) & 1u;
+        case Channel::position:
+            return axis.position;
+        case Channel::position_error:
+            return axis.position_error;
+        case Channel::velocity:
+            return axis.velocity;
+        case Channel::status:
+            return (axis.status.word >> status_bit) & 1u;
     }
     return 0;
 }
@@ -77,20 +81,22 @@ void Capture::keep_before(const ScopeSample& sample) {
 
 Capture::State Capture::add(const ScopeSample& sample) {
     switch (state_) {
-    case State::complete: return state_;
-    case State::armed:
-        if (!fires(sample)) {
-            keep_before(sample);
-            previous_ = sample;
+        case State::complete:
             return state_;
-        }
-        for (size_t i = 0; i < ring_.size(); ++i)
-            samples_.push_back(std::move(ring_[(head_ + i) % ring_.size()]));
-        ring_.clear();
-        trigger_index_ = samples_.size();
-        state_ = State::triggered;
-        break;
-    case State::triggered: break;
+        case State::armed:
+            if (!fires(sample)) {
+                keep_before(sample);
+                previous_ = sample;
+                return state_;
+            }
+            for (size_t i = 0; i < ring_.size(); ++i)
+                samples_.push_back(std::move(ring_[(head_ + i) % ring_.size()]));
+            ring_.clear();
+            trigger_index_ = samples_.size();
+            state_ = State::triggered;
+            break;
+        case State::triggered:
+            break;
     }
     samples_.push_back(sample);
     if (samples_.size() - trigger_index_ >= settings_.length - settings_.pre)

@@ -93,9 +93,12 @@ ScopeSettings read_settings(const WebConsole& console, const json& body) {
 
 const char* state_name(Capture::State state) {
     switch (state) {
-    case Capture::State::armed: return "armed";
-    case Capture::State::triggered: return "triggered";
-    case Capture::State::complete: return "complete";
+        case Capture::State::armed:
+            return "armed";
+        case Capture::State::triggered:
+            return "triggered";
+        case Capture::State::complete:
+            return "complete";
     }
     return "";
 }
@@ -104,8 +107,10 @@ const char* state_name(Capture::State state) {
 json columns(const std::vector<ScopeSample>& samples, size_t from, size_t to, size_t axes) {
     json seq = json::array(), time = json::array(), per_axis = json::array();
     for (size_t a = 0; a < axes; ++a)
-        per_axis.push_back({{"position", json::array()}, {"position_error", json::array()},
-                            {"velocity", json::array()}, {"status", json::array()}});
+        per_axis.push_back({{"position", json::array()},
+                            {"position_error", json::array()},
+                            {"velocity", json::array()},
+                            {"status", json::array()}});
     for (size_t i = from; i < to; ++i) {
         const ScopeSample& s = samples[i];
         seq.push_back(s.seq);
@@ -126,7 +131,9 @@ json columns(const std::vector<ScopeSample>& samples, size_t from, size_t to, si
 class ScopeRun {
   public:
     ScopeRun(WebConsole& console, ScopeSettings settings, uint64_t id)
-        : console_(console), settings_(std::move(settings)), id_(id),
+        : console_(console),
+          settings_(std::move(settings)),
+          id_(id),
           capture_(std::make_unique<Capture>(settings_.capture)) {}
 
     void start() {
@@ -150,8 +157,8 @@ class ScopeRun {
     // The last complete capture as tx390 record's CSV; std::nullopt when none is complete.
     std::optional<std::string> csv() const {
         std::lock_guard lock(mutex_);
-        const Capture* c = capture_->state() == Capture::State::complete ? capture_.get()
-                                                                          : complete_.get();
+        const Capture* c =
+            capture_->state() == Capture::State::complete ? capture_.get() : complete_.get();
         if (c == nullptr) return std::nullopt;
         std::string text = tx390cli::recording_csv_header(settings_.axes);
         const uint32_t first = c->samples().front().time_ms;  // the CSV's times start at 0

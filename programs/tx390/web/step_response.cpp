@@ -48,7 +48,8 @@ StepFigures step_figures(const Step& step, std::span<const ResponsePoint> respon
     if (t10 && t90) figures.rise_time_ms = *t90 - *t10;
 
     double peak = 0;
-    for (const ResponsePoint& point : response) peak = std::max(peak, progress(step, point.position));
+    for (const ResponsePoint& point : response)
+        peak = std::max(peak, progress(step, point.position));
     figures.overshoot_percent = std::max(0.0, peak - 1) * 100;
 
     // Walk back from the end while inside the band: the settling time is where that run began.
@@ -58,8 +59,8 @@ StepFigures step_figures(const Step& step, std::span<const ResponsePoint> respon
         --settled;
     if (settled < response.size()) figures.settling_time_ms = response[settled].time_ms;
 
-    figures.final_error = static_cast<int32_t>(static_cast<int64_t>(step.target) -
-                                               response.back().position);
+    figures.final_error =
+        static_cast<int32_t>(static_cast<int64_t>(step.target) - response.back().position);
     return figures;
 }
 

@@ -52,7 +52,9 @@ class SettleWatch {
 
 }  // namespace
 
-std::span<const TunedGain> tuned_gains() noexcept { return gains_table; }
+std::span<const TunedGain> tuned_gains() noexcept {
+    return gains_table;
+}
 
 GainValues read_gains(const tx390::Axis& axis) {
     GainValues values;
@@ -80,8 +82,9 @@ void set_gains(const tx390::Axis& axis, const GainValues& gains) {
 StepResult run_step(const tx390::Board& board, const StepRequest& request, std::stop_token stop) {
     if (request.distance == 0) throw std::invalid_argument("a step of 0 counts");
     const tx390::Axis axis = board.axis(request.axis);
-    if (axis.moving()) throw std::runtime_error("axis " + std::to_string(request.axis) +
-                                                " is in motion: a step starts at rest");
+    if (axis.moving())
+        throw std::runtime_error("axis " + std::to_string(request.axis) +
+                                 " is in motion: a step starts at rest");
     StepResult result;
     std::optional<SettleWatch> watch;
 
@@ -129,10 +132,14 @@ tx390::Profile with_gains(tx390::Profile profile, int axis, const GainValues& ga
     for (const TunedGain& g : gains_table) {
         const auto found = gains.find(g.set);
         if (found == gains.end()) continue;
-        if (g.key == "gains.p") target->gains.p = found->second;
-        else if (g.key == "gains.i") target->gains.i = found->second;
-        else if (g.key == "gains.d") target->gains.d = found->second;
-        else target->registers[std::string(g.key.substr(kRegisters.size()))] = found->second;
+        if (g.key == "gains.p")
+            target->gains.p = found->second;
+        else if (g.key == "gains.i")
+            target->gains.i = found->second;
+        else if (g.key == "gains.d")
+            target->gains.d = found->second;
+        else
+            target->registers[std::string(g.key.substr(kRegisters.size()))] = found->second;
     }
     return profile;
 }

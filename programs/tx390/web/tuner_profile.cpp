@@ -15,7 +15,9 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool is_header(std::string_view line) { return trim(line).starts_with('['); }
+bool is_header(std::string_view line) {
+    return trim(line).starts_with('[');
+}
 
 // The header's name: "[[axis]]" -> "[[axis]]", "[axis.gains]  # x" -> "[axis.gains]".
 std::string_view header_name(std::string_view line) {
@@ -53,8 +55,8 @@ using Entries = std::vector<std::pair<std::string, int32_t>>;
 
 Entries gain_entries(const tx390::AxisProfile& a) {
     Entries out;
-    for (auto [key, value] : {std::pair{"p", a.gains.p}, std::pair{"i", a.gains.i},
-                              std::pair{"d", a.gains.d}})
+    for (auto [key, value] :
+         {std::pair{"p", a.gains.p}, std::pair{"i", a.gains.i}, std::pair{"d", a.gains.d}})
         if (value) out.emplace_back(key, *value);
     return out;
 }
@@ -86,8 +88,8 @@ std::optional<Block> find_axis(const std::vector<std::string>& lines, int number
         Block b{i, i + 1, i + 1};
         while (b.top_end < lines.size() && !is_header(lines[b.top_end])) ++b.top_end;
         b.end = b.top_end;
-        while (b.end < lines.size() && (!is_header(lines[b.end]) ||
-                                        header_name(lines[b.end]).starts_with("[axis.")))
+        while (b.end < lines.size() &&
+               (!is_header(lines[b.end]) || header_name(lines[b.end]).starts_with("[axis.")))
             ++b.end;
         for (size_t j = i + 1; j < b.top_end; ++j)
             if (const auto v = value_of(lines[j], "number");
@@ -117,7 +119,8 @@ void edit_table(std::vector<std::string>& lines, Block& block, std::string_view 
                 }
             }
             for (size_t j = i + 1; j < end; ++j)
-                if (!trim(lines[j]).empty() && !trim(lines[j]).starts_with('#')) last = std::max(last, j);
+                if (!trim(lines[j]).empty() && !trim(lines[j]).starts_with('#'))
+                    last = std::max(last, j);
             if (!found) {
                 lines.insert(lines.begin() + static_cast<long>(last) + 1,
                              key + " = " + std::to_string(value));

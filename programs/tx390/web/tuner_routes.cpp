@@ -46,7 +46,8 @@ class Tuner {
     json set(const json& body) const {
         const AxisView& view = console_.axis(body.at("axis").get<int>());
         GainValues values;
-        for (const auto& [name, value] : body.at("gains").items()) values[name] = value.get<int32_t>();
+        for (const auto& [name, value] : body.at("gains").items())
+            values[name] = value.get<int32_t>();
         const tx390::Axis axis = console_.board().axis(view.number);
         set_gains(axis, values);
         return {{"axis", view.number}, {"gains", gains_json(read_gains(axis))}};
@@ -99,7 +100,9 @@ class Tuner {
         const AxisView& view = console_.axis(body.at("axis").get<int>());
         const GainValues gains = read_gains(console_.board().axis(view.number));
         const bool in_place = save_gains(file, view.number, gains);
-        return {{"axis", view.number}, {"file", file}, {"gains", gains_json(gains)},
+        return {{"axis", view.number},
+                {"file", file},
+                {"gains", gains_json(gains)},
                 {"comments_kept", in_place}};
     }
 

@@ -1,11 +1,11 @@
 // The scope's trigger and pre-trigger ring on short sample streams: where the capture starts,
 // which samples it keeps, and that they are consecutive.
+#include "scope_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
-
-#include "scope_capture.h"
 
 namespace tx390web {
 namespace {
@@ -57,15 +57,30 @@ TEST(ScopeCapture, TriggerKinds) {
     };
     using K = Trigger::Kind;
     const Case cases[] = {
-        {"rising reaches the level exactly", {K::rising, 0, Channel::position, 0, 50}, {0, 20, 50, 70}, 2},
-        {"rising ignores a fall through the level", {K::rising, 0, Channel::position, 0, 50}, {90, 60, 40, 20}, {}},
-        {"rising: above the level when armed is no edge", {K::rising, 0, Channel::position, 0, 50}, {60, 70, 80}, {}},
+        {"rising reaches the level exactly",
+         {K::rising, 0, Channel::position, 0, 50},
+         {0, 20, 50, 70},
+         2},
+        {"rising ignores a fall through the level",
+         {K::rising, 0, Channel::position, 0, 50},
+         {90, 60, 40, 20},
+         {}},
+        {"rising: above the level when armed is no edge",
+         {K::rising, 0, Channel::position, 0, 50},
+         {60, 70, 80},
+         {}},
         {"falling", {K::falling, 0, Channel::position, 0, 50}, {90, 60, 40, 20}, 2},
         {"falling ignores a rise", {K::falling, 0, Channel::position, 0, 50}, {0, 20, 60, 80}, {}},
         {"negative level", {K::falling, 0, Channel::position, 0, -100}, {0, -50, -99, -101}, 3},
-        {"velocity rising past 15000 counts/s", {K::rising, 0, Channel::velocity, 0, 15000}, {0, 10, 20, 40}, 3},
+        {"velocity rising past 15000 counts/s",
+         {K::rising, 0, Channel::velocity, 0, 15000},
+         {0, 10, 20, 40},
+         3},
         {"move: the first motion", {K::move, 0, Channel::position, 0, 0}, {5, 5, 5, 6, 9}, 3},
-        {"move: motion already under way is not the next", {K::move, 0, Channel::position, 0, 0}, {0, 5, 10, 15}, {}},
+        {"move: motion already under way is not the next",
+         {K::move, 0, Channel::position, 0, 0},
+         {0, 5, 10, 15},
+         {}},
         {"now: the first sample", {K::now, 0, Channel::position, 0, 0}, {7, 8}, 0},
     };
     for (const Case& c : cases) {
@@ -73,7 +88,8 @@ TEST(ScopeCapture, TriggerKinds) {
         SampleNumbering numbering;
         std::vector<ScopeSample> samples;
         for (const ScopeSample& s : stream(c.positions)) {
-            tx390::Sample raw{s.time_ms, {tx390::AxisSample{1, s.axes[0].position, 0, {}, s.axes[0].in_motion}}};
+            tx390::Sample raw{
+                s.time_ms, {tx390::AxisSample{1, s.axes[0].position, 0, {}, s.axes[0].in_motion}}};
             samples.push_back(numbering.next(raw));
         }
         const Capture capture = run({1, 2, 0, c.trigger}, samples);
@@ -90,7 +106,8 @@ TEST(ScopeCapture, TriggerKinds) {
 TEST(ScopeCapture, StatusBitTrigger) {
     // Bit 10 (in motion) of the status word comes on in the third sample.
     std::vector<ScopeSample> samples = stream({0, 0, 0, 0});
-    for (size_t i = 0; i < samples.size(); ++i) samples[i].axes[0].status.word = i >= 2 ? 0x0501 : 0x0101;
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i].axes[0].status.word = i >= 2 ? 0x0501 : 0x0101;
     Trigger t{Trigger::Kind::rising, 0, Channel::status, 10, 0.5};
     const Capture c = run({1, 4, 1, t}, samples);
     EXPECT_EQ(c.trigger_index(), 1u);
@@ -137,8 +154,8 @@ TEST(ScopeCapture, NumberingDerivesVelocityAcrossGaps) {
     EXPECT_EQ(b.seq, 1u);
     EXPECT_EQ(c.seq, 2u);
     EXPECT_EQ(a.axes[0].velocity, 0.0);
-    EXPECT_EQ(b.axes[0].velocity, 30000.0);        // 30 counts in 1 ms
-    EXPECT_EQ(c.axes[0].velocity, -10000.0);       // -30 counts in 3 ms
+    EXPECT_EQ(b.axes[0].velocity, 30000.0);              // 30 counts in 1 ms
+    EXPECT_EQ(c.axes[0].velocity, -10000.0);             // -30 counts in 3 ms
     EXPECT_EQ(c.axes[1].velocity, 2147483652000.0 / 3);  // wide: no 32-bit wrap
 }
 

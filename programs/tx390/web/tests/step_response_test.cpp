@@ -1,13 +1,13 @@
 // The step figures on small responses whose rise, overshoot and settling are known by hand or
 // from the closed form of a first- and a second-order system.
+#include "step_response.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
-
-#include "step_response.h"
 
 namespace tx390web {
 namespace {
@@ -21,7 +21,8 @@ std::vector<ResponsePoint> every_ms(const std::vector<int32_t>& positions) {
 
 // 0 -> 1000: 10 % (100) reached at 2 ms, 90 % (900) at 6 ms; peak 1100 at 7 ms; the band is
 // 20 counts (2 % of 1000), left for the last time at 8 ms (1050); the last position 999.
-const std::vector<int32_t> by_hand = {0, 0, 100, 300, 500, 700, 900, 1100, 1050, 1010, 1000, 1001, 999};
+const std::vector<int32_t> by_hand = {0,    0,    100,  300,  500,  700, 900,
+                                      1100, 1050, 1010, 1000, 1001, 999};
 
 TEST(StepFigures, HandMadeResponse) {
     const StepFigures f = step_figures({0, 1000}, every_ms(by_hand));
@@ -103,12 +104,13 @@ TEST(StepFigures, SecondOrderSystemOvershoot) {
         std::vector<ResponsePoint> points;
         for (int i = 0; i <= 4000; ++i) {
             const double t = i * 0.1;
-            const double y = 1 - std::exp(-zeta * wn * t) / std::sqrt(1 - zeta * zeta) *
-                                     std::sin(wd * t + phi);
+            const double y =
+                1 - std::exp(-zeta * wn * t) / std::sqrt(1 - zeta * zeta) * std::sin(wd * t + phi);
             points.push_back({t, int32_t(std::lround(100000 * y))});
         }
         const StepFigures f = step_figures({0, 100000}, points);
-        const double expected = 100 * std::exp(-zeta * std::numbers::pi / std::sqrt(1 - zeta * zeta));
+        const double expected =
+            100 * std::exp(-zeta * std::numbers::pi / std::sqrt(1 - zeta * zeta));
         EXPECT_NEAR(f.overshoot_percent, expected, 0.01) << "zeta " << zeta;
         // The 2 % envelope exp(-zeta wn t) / sqrt(1 - zeta^2) = 0.02 bounds the settling time.
         const double envelope = -std::log(0.02 * std::sqrt(1 - zeta * zeta)) / (zeta * wn);

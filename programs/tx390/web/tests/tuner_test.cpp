@@ -2,6 +2,8 @@
 // against the board's documented trajectory (trapezoidal, 2500 ticks a second) and servo
 // (half the error closed each ms, so about 2 ms behind); gains set and read back; gains
 // written into a profile file with the rest of the file kept.
+#include "tuner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <stop_token>
 
-#include "tuner.h"
 #include "tx390/tx390.hpp"
 #include "tx390sim.h"
 
@@ -142,8 +143,9 @@ TEST_F(TunerOnSimulatedBoard, GainsSetAndReadBack) {
 TEST_F(TunerOnSimulatedBoard, GainsRefusedBeforeAnythingIsSent) {
     const tx390::Board b = board();
     set_gains(b.axis(1), {{"DP", 100}});
-    for (const GainValues& bad : {GainValues{{"DP", 5}, {"XX", 1}}, GainValues{{"DP", 5}, {"DD", 65536}},
-                                  GainValues{{"DP", 5}, {"DI", -1}}})
+    for (const GainValues& bad :
+         {GainValues{{"DP", 5}, {"XX", 1}}, GainValues{{"DP", 5}, {"DD", 65536}},
+          GainValues{{"DP", 5}, {"DI", -1}}})
         EXPECT_THROW(set_gains(b.axis(1), bad), std::invalid_argument);
     EXPECT_EQ(read_gains(b.axis(1)).at("DP"), 100);
 }
