@@ -99,6 +99,7 @@ class Tuner {
             throw RouteError(409, "no profile file: start tx390 web with --profile FILE");
         const AxisView& view = console_.axis(body.at("axis").get<int>());
         const GainValues gains = read_gains(console_.board().axis(view.number));
+        std::lock_guard one_at_a_time(save_);  // they share the temporary file's name
         const bool in_place = save_gains(file, view.number, gains);
         return {{"axis", view.number},
                 {"file", file},
@@ -111,6 +112,7 @@ class Tuner {
   private:
     WebConsole& console_;
     std::mutex step_;
+    mutable std::mutex save_;
     std::stop_source stop_;
 };
 
