@@ -2,6 +2,7 @@
 // `tx390 cmd` runs it, with the same strictness, the profile's limits and the warnings.
 #include <nlohmann/json.hpp>
 
+#include "../bounded_line.h"
 #include "../command.h"
 #include "tx390/text_line.hpp"
 #include "web_console.h"
@@ -18,7 +19,12 @@ bool moves_any_axis(const std::string& line) {
 
 void add_console(WebConsole& console) {
     console.post_motion("/api/console", [&console](const Call& call) {
-        const std::string line = tx390cli::strip_comment(call.body.at("line").get<std::string>());
+        const std::string given = call.body.at("line").get<std::string>();
+        // The shell's bound on a line.
+        if (given.size() > tx390cli::kMaxLineLength)
+            throw RouteError(400, "the line is longer than " +
+                                      std::to_string(tx390cli::kMaxLineLength) + " characters");
+        const std::string line = tx390cli::strip_comment(given);
         if (line.empty()) throw RouteError(400, "no command");
         if (moves_any_axis(line)) {
             for (const AxisView& view : console.axes()) console.moved(view.number);

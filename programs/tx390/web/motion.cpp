@@ -191,9 +191,12 @@ void add_motion(WebConsole& console) {
         return axis ? json(*axis) : json(nullptr);
     });
 
-    console.post("/api/control/take", [&console](const Call& call) {
+    // The page that held control loses its jog with it, at once rather than by its silence.
+    console.post("/api/control/take", [&console, guard](const Call& call) {
+        const std::string before = console.control_holder();
         console.take_control(call.client);
-        return json{{"control", call.client}};
+        const bool ended = before != call.client && guard->release(before);
+        return json{{"control", call.client}, {"ended_jog", ended}};
     });
     // Every page may stop the machine, holder or not: the waits end, the jog ends and every
     // axis stops.

@@ -27,6 +27,7 @@ constexpr auto kTick = std::chrono::milliseconds(20);  // 50 Hz
 // the streams, each of which holds a worker for its life, leave workers to the requests.
 constexpr int kMaxStreams = 8;
 constexpr int kRequestWorkers = 8;
+constexpr size_t kMaxBody = 64 * 1024;
 constexpr const char* kTokenHeader = "X-TX390-Token";
 constexpr const char* kClientHeader = "X-TX390-Client";
 constexpr const char* kTokenMark = "%TOKEN%";
@@ -150,6 +151,8 @@ class Server {
         http_.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + kRequestWorkers); };
         // A page left open would hold stop() for the default 5 s of keep-alive.
         http_.set_keep_alive_timeout(1);
+        // The requests are small JSON objects.
+        http_.set_payload_max_length(kMaxBody);
         http_.set_default_headers(kSecurityHeaders);
         http_.set_pre_routing_handler([this](const httplib::Request& request,
                                              httplib::Response& response) {
@@ -191,6 +194,9 @@ class Server {
         stopping_ = true;
         console_.board().cancel();
         console_.shut_down();
+        // A wait that a request began between the first cancel and stopping_ saw no request:
+        // it ends now, or when its axis comes to rest.
+        console_.board().cancel();
         ticker_.stop();
         http_.stop();
     }

@@ -221,7 +221,13 @@ std::string WebConsole::live_event() {
         }
     }
     event["control"] = control_holder();
-    for (const auto& [name, fill] : live_fields_) event[name] = fill();
+    for (const auto& [name, fill] : live_fields_) {
+        try {
+            event[name] = fill();
+        } catch (const std::exception& e) {
+            event[name] = {{"error", e.what()}};
+        }
+    }
     return event.dump();
 }
 

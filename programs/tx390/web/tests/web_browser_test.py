@@ -7,6 +7,7 @@ import time
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+import screenshot
 import webtest
 from webtest import BrowserTest, wait_until
 
@@ -207,6 +208,19 @@ class ConsolePageTest(BrowserTest):
         self.wait_text("control-state", lambda t: t == "in control")
         self.driver.switch_to.window(first)
         self.wait_text("control-state", lambda t: t == "watching")
+
+
+class ScreenshotTest(BrowserTest):
+    def test_the_readme_picture_is_made_from_the_page(self):
+        path = self.tmp + "/web_console.png"
+        board = screenshot.make(self.server, self.driver, path)
+        self.assertEqual(screenshot.png_size(path), webtest.VIEWPORT)
+        # The page showed the places the picture is made for, in the axes' units.
+        for axis, unit, per_unit in ((1, "mm", 1000), (2, "deg", 100), (3, "counts", 1)):
+            self.assertLessEqual(abs(board[axis] - screenshot.PLACES[axis]), 2)
+            value, shown_unit = self.text(f"pos-{axis}").split()
+            self.assertEqual(shown_unit, unit)
+            self.assertAlmostEqual(float(value), board[axis] / per_unit, places=6)
 
 
 if __name__ == "__main__":

@@ -137,15 +137,68 @@ class GateTest(ServerTest):
         self.assertEqual(local, ["0100007F:" + port])
 
 
-class MotionTest(ServerTest):
+class StreamTest(ServerTest):
+    def open_stream(self, client):
+        """A stream's status; the socket stays open while the test runs."""
+        sock = socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
+        self.addCleanup(sock.close)
+        sock.sendall((f"GET /events?t={self.server.token}&c={client} HTTP/1.1\r\n"
+                      f"Host: 127.0.0.1:{self.server.port}\r\n\r\n").encode())
+        return int(sock.makefile("rb").readline().split()[1])
+
+    def test_streams_are_capped_and_requests_still_answered(self):
+        statuses = []
+        for n in range(40):
+            statuses.append(self.open_stream(f"page-{n}"))
+            if statuses[-1] != 200:
+                break
+        self.assertEqual(statuses[-1], 503, "the streams have a cap")
+        self.assertGreaterEqual(statuses.count(200), 1)
+        # With every stream taken, requests are still answered, several at once.
+        answers = []
+        threads = [threading.Thread(target=lambda: answers.append(
+            self.server.post("/api/console", {"line": "1TP"}, client=f"page-0")[0]))
+            for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(webtest.TIMEOUT)
+        self.assertEqual(answers, [200] * 4)
+
+    def test_a_stream_greets_with_the_axes_then_sends_state(self):
+        with self.server.stream("greeted") as events:
+            stream = iter(events)
+            name, hello = next(stream)
+            self.assertEqual(name, "hello")
+            self.assertEqual([(a["name"], a["unit"]) for a in hello["axes"]],
+                             [("x", "mm"), ("phi", "deg"), ("axis 3", "counts"),
+                              ("axis 4", "counts")])
+            self.assertEqual(hello["axes"][0]["limits"], {"min": -10.0, "max": 50.0})
+            name, state = next(stream)
+            self.assertEqual(name, "state")
+            axis = state["axes"][0]
+            # The power-up state: at 0, motion complete and motor on (status 257).
+            self.assertEqual((axis["counts"], axis["position"], axis["status"]), (0, 0, 257))
+            self.assertEqual({k: axis[k] for k in ("moving", "at_target", "limit_positive",
+                                                    "limit_negative", "reference", "amplifier")},
+                             {"moving": False, "at_target": True, "limit_positive": False,
+                              "limit_negative": False, "reference": False, "amplifier": True})
+            self.assertEqual(state["control"], "greeted")
+
+
+class ControlTest(ServerTest):
+    """A test that holds control, with x's moves at `velocity` counts/s, 0.4e6 counts/s^2."""
     trace = True
+    velocity = 10000  # 10 mm/s
 
     def setUp(self):
         super().setUp()
         self.server.take_control()
-        # 10 mm/s, 0.4e6 counts/s^2 (SA 160) for the moves of x.
-        self.server.command("1SV10000")
+        self.server.command(f"1SV{self.velocity}")
         self.server.command("1SA160")
+
+
+class MotionTest(ControlTest):
 
     def calls_after(self, mark):
         """The calls in the bus trace after the last call line matching mark."""
@@ -212,43 +265,35 @@ class MotionTest(ServerTest):
         self.assertIsNone(self.server.state()["jogging"])
 
     def test_a_jog_kept_alive_runs_until_released(self):
-        self.hold()
-        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
-        # Heard every 50 ms for a second: still moving.
-        for _ in range(20):
-            self.hold()
-            time.sleep(0.05)
-        self.assertTrue(self.server.axis(1)["moving"])
+        with self.server.held_jog(axis=1, speed=10):
+            wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+            # Heard every 50 ms: still moving 5 mm later, twice the dead-man's time at 10 mm/s.
+            start = self.server.axis(1)["position"]
+            wait_until(lambda: self.server.axis(1)["position"] > start + 5, what="5 mm more")
+            self.assertTrue(self.server.axis(1)["moving"])
         status, answer = self.server.post("/api/jog/release")
         self.assertEqual((status, answer["released"]), (200, True))
         self.server.settled(1)
         self.assertIn('# call translate("1ST", report)', self.calls_after(r"MoveA\(1, 50000\)"))
 
     def test_the_page_gone_releases_its_jog(self):
-        self.hold()
-        wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
-        keep = threading.Event()
-
-        def keep_alive():
-            while not keep.is_set():
-                self.server.post("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 10})
-                keep.wait(0.05)
-        thread = threading.Thread(target=keep_alive)
-        thread.start()
-        try:
+        with self.server.held_jog(axis=1, speed=10):
+            wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
             # The page's stream ends (a closed tab): the jog ends, and the holds the page goes
             # on sending start nothing (with its stream it lost control).
             self.server.unwatch()
-            watcher = webtest.Watcher(self.server, "observer")
-            try:
+            with webtest.Watcher(self.server, "observer") as watcher:
                 wait_until(lambda: not next(a for a in watcher.fresh()["axes"]
                                             if a["number"] == 1)["moving"],
                            what="the jog to stop")
-            finally:
-                watcher.close()
-        finally:
-            keep.set()
-            thread.join()
+
+    def test_taking_control_over_ends_the_jog_of_the_page_that_held_it(self):
+        with self.server.held_jog(axis=1, speed=10):
+            wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
+            status, answer = self.server.post("/api/control/take", client="other")
+            self.assertEqual((status, answer["ended_jog"]), (200, True))
+            self.server.settled(1)
+            self.assertIsNone(self.server.state()["jogging"])
 
     def test_a_jog_gives_the_axis_its_velocity_back(self):
         self.hold(speed=20)
@@ -268,6 +313,11 @@ class MotionTest(ServerTest):
         after = self.server.settled(1)["counts"]
         self.assertLessEqual(abs(after - before - 2500), 2)
 
+    def test_a_console_line_longer_than_the_shell_takes_is_refused(self):
+        status, answer = self.server.post("/api/console", {"line": "1TP" + " " * 5000})
+        self.assertEqual(status, 400)
+        self.assertIn("longer than 4096 characters", answer["error"])
+
     def test_console_failures_say_why(self):
         for line, error in (("1XY", "Command not found"), ("1MA1.5", "not sent: a '.'"),
                             ("1MA60000", "above the soft limit max = 50 mm")):
@@ -278,15 +328,8 @@ class MotionTest(ServerTest):
                 self.assertIn(error, answer["error"] + answer["report"])
 
 
-class ShutdownTest(ServerTest):
-    trace = True
-
-    def setUp(self):
-        super().setUp()
-        self.server.take_control()
-        # 1 mm/s: a move to 40 mm would take 40 s.
-        self.server.command("1SV1000")
-        self.server.command("1SA160")
+class ShutdownTest(ControlTest):
+    velocity = 1000  # 1 mm/s: a move to 40 mm would take 40 s
 
     def end(self, sig=signal.SIGINT):
         start = time.monotonic()
@@ -312,24 +355,9 @@ class ShutdownTest(ServerTest):
         self.assertIn('# call translate("1ST", report)', after)
 
     def test_sigint_during_a_held_jog(self):
-        keep = threading.Event()
-
-        def keep_alive():
-            while not keep.is_set():
-                try:
-                    self.server.post("/api/jog/hold", {"axis": 1, "direction": 1, "speed": 5},
-                                     timeout=2)
-                except OSError:
-                    return
-                keep.wait(0.05)
-        thread = threading.Thread(target=keep_alive)
-        thread.start()
-        try:
+        with self.server.held_jog(axis=1, speed=5):
             wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
             self.assertEqual(self.end(), 130)
-        finally:
-            keep.set()
-            thread.join()
         calls = [line for line in self.trace_lines() if line.startswith("# call ")]
         jog = max(i for i, c in enumerate(calls) if c == "# call MoveA(1, 50000)")
         self.assertIn('# call translate("1ST", report)', calls[jog + 1:])

@@ -6,6 +6,7 @@ The program is TX390 in the environment; the browser's profile goes under TMPDIR
 points into the build tree and empties before the tests (a test killed on its timeout leaves
 its profile behind)."""
 
+import contextlib
 import ctypes
 import http.client
 import json
@@ -140,6 +141,28 @@ class Server:
         return wait_until(lambda: (lambda a: not a["moving"] and a)(self.axis(number)),
                           what=f"axis {number} at rest")
 
+    @contextlib.contextmanager
+    def held_jog(self, axis, speed, direction=1):
+        """Holds a jog as the page does while its button is down: the hold repeated every 50 ms
+        on a thread, until the block ends or the server goes."""
+        done = threading.Event()
+
+        def repeat():
+            while not done.is_set():
+                try:
+                    self.post("/api/jog/hold", {"axis": axis, "direction": direction,
+                                                "speed": speed}, timeout=2)
+                except OSError:
+                    return
+                done.wait(0.05)
+        thread = threading.Thread(target=repeat)
+        thread.start()
+        try:
+            yield
+        finally:
+            done.set()
+            thread.join()
+
     def stream(self, client=None):
         return EventStream(self, client or "stream-" + uuid.uuid4().hex)
 
@@ -238,6 +261,12 @@ class Watcher:
             if self.count < wanted:
                 raise AssertionError("the stream ended")
             return self.latest
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
     def close(self):
         try:
