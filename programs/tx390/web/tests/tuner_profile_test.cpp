@@ -8,28 +8,14 @@
 #include <string>
 
 #include "tuner.h"
+#include "tuner_fixture.h"
 
 namespace tx390web {
 namespace {
 
-const std::string kHead = R"(# bench stage, tuned by hand
-schema = 1
-[board]
-generation = "c"
-bus = "sim"
-)";
-
-const std::string kAxisY = R"(
-[[axis]]
-number = 2
-name = "y"
-unit = "mm"
-counts_per_unit = 500
-max_velocity = 100
-max_acceleration = 1000
-limits = { min = 0.0, max = 100.0 }
-gains = { p = 11, i = 12, d = 13 }
-)";
+using fixture::axis_x;
+using fixture::kAxisY;
+using fixture::kHead;
 
 // What the gains become: DP 400, DI 0, DD 650, DL 1800, DF 3.
 const GainValues kNew = {{"DP", 400}, {"DI", 0}, {"DD", 650}, {"DL", 1800}, {"DF", 3}};
@@ -37,12 +23,6 @@ const GainValues kNew = {{"DP", 400}, {"DI", 0}, {"DD", 650}, {"DL", 1800}, {"DF
 std::optional<std::string> edit(const std::string& text, int axis = 1) {
     const tx390::Profile updated = with_gains(tx390::parse_profile(text), axis, kNew);
     return edit_axis_gains(text, updated, axis);
-}
-
-std::string axis_x(const std::string& settings) {
-    return "\n[[axis]]\nnumber = 1\nname = \"x\"\nunit = \"mm\"\ncounts_per_unit = 1000\n"
-           "max_velocity = 200\nmax_acceleration = 1000\n" +
-           settings;
 }
 
 TEST(TunerProfileText, TablesEditedInPlaceWithTheirComments) {

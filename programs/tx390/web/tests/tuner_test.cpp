@@ -13,37 +13,20 @@
 #include <sstream>
 #include <stop_token>
 
+#include "tuner_fixture.h"
 #include "tx390/tx390.hpp"
 #include "tx390sim.h"
 
 namespace tx390web {
 namespace {
 
-// The stage profile of the tests: axis 1 "x" in counts-per-mm 1000, soft limits -5..50 mm.
-const char* kProfile = R"(# the bench stage
-schema = 1
-[board]
-generation = "c"
-bus = "sim"
-[[axis]]
-number = 1
-name = "x"
-unit = "mm"
-counts_per_unit = 1000
-max_velocity = 200
-max_acceleration = 1000
-limits = { min = -5.0, max = 50.0 }
-gains = { p = 250, i = 30, d = 700 }
-registers = { DL = 2000, SMA = 77 }
-[[axis]]
-number = 2
-name = "y"
-unit = "mm"
-counts_per_unit = 500
-max_velocity = 100
-max_acceleration = 1000
-limits = { min = 0.0, max = 100.0 }
-)";
+// The stage profile of the tests: axis 1 "x" with soft limits -5..50 mm and gains.
+const std::string kProfile =
+    fixture::kHead +
+    fixture::axis_x(
+        "limits = { min = -5.0, max = 50.0 }\ngains = { p = 250, i = 30, d = 700 }\n"
+        "registers = { DL = 2000, SMA = 77 }\n") +
+    fixture::kAxisY;
 
 class TunerOnSimulatedBoard : public ::testing::Test {
   protected:

@@ -15,25 +15,18 @@ import tomllib
 from selenium.webdriver.support.ui import Select
 
 import webtest
+from web_browser_test import settle_setup
 from webtest import BrowserTest, ServerTest, wait_until
 
 REPO = os.path.abspath(os.path.join(webtest.HERE, "..", "..", "..", ".."))
 IN_MOTION = 1 << 10  # status bit 10
 
 
-def set_up_axes(server, commands):
-    """Runs commands holding control, then lets go, so that the page takes control."""
-    server.take_control()
-    for line in commands:
-        server.command(line)
-    server.unwatch()
-
-
 class ScopeTest(BrowserTest):
     def setUp(self):
         super().setUp()
         # x: 10 mm/s (10000 counts/s), 400000 counts/s^2.
-        set_up_axes(self.server, ["1SV10000", "1SA160"])
+        settle_setup(self.server, ["1SV10000", "1SA160"])
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior",
@@ -149,7 +142,7 @@ class TunerTest(BrowserTest):
         shutil.copy(webtest.STAGE, self.profile_copy)
         self.profile = self.profile_copy
         super().setUp()
-        set_up_axes(self.server, ["1SV20000", "1SA160"])
+        settle_setup(self.server, ["1SV20000", "1SA160"])
         self.open_page()
         self.driver.find_element("css selector", "#tabs button[data-tab=tuner]").click()
         self.wait_text("tuner-gains", lambda text: "DP" in text)
