@@ -144,8 +144,17 @@ class ScopeRun {
         recorder_.emplace(console_.board(), std::move(recording));
     }
     void stop() {
-        if (recorder_) recorder_->stop();
+        std::string failure;
+        if (recorder_) {
+            recorder_->stop();
+            try {
+                recorder_->wait();  // joined already: it only hands over what a read threw
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
         std::lock_guard lock(mutex_);
+        if (!failure.empty()) failure_ = failure;
         publish_locked(true);
     }
 
@@ -172,7 +181,8 @@ class ScopeRun {
                 {"capture", capture_number_},
                 {"state", state_name(capture_->state())},
                 {"samples", samples_},
-                {"complete", completed_}};
+                {"complete", completed_},
+                {"failure", failure_}};
     }
 
   private:
@@ -237,6 +247,7 @@ class ScopeRun {
     bool announced_ = false;  // the pages have had the capture's state, announced_state_
     Capture::State announced_state_ = Capture::State::armed;
     uint32_t last_batch_ms_ = 0;
+    std::string failure_;                      // what ended the recording, if a read failed
     std::optional<tx390::Recorder> recorder_;  // last: its thread ends before the rest goes
 };
 

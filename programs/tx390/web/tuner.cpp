@@ -85,6 +85,11 @@ StepResult run_step(const tx390::Board& board, const StepRequest& request, std::
     if (axis.moving())
         throw std::runtime_error("axis " + std::to_string(request.axis) +
                                  " is in motion: a step starts at rest");
+    // The chip plans the step with these: at 0 it would not move, and the step only time out.
+    if (axis.velocity_setting() == 0 || axis.acceleration_setting() == 0)
+        throw std::runtime_error("axis " + std::to_string(request.axis) +
+                                 " has a velocity or acceleration setting of 0: set them (SV, "
+                                 "SA) before a step");
     StepResult result;
     std::optional<SettleWatch> watch;
 

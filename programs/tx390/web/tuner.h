@@ -66,7 +66,8 @@ struct StepResult {
 // recording's thread, then every sample until the response has settled, max_duration ran out
 // or stop was requested (the axis is then stopped). The target is checked against the
 // board's profile's soft limits first, if it has the axis.
-// @throw std::invalid_argument for a distance of 0; std::runtime_error for an axis in motion;
+// @throw std::invalid_argument for a distance of 0; std::runtime_error for an axis in motion
+//        or one whose velocity or acceleration setting is 0;
 //        tx390::LimitError for a target the soft limits refuse (nothing sent); what the
 //        recorder and the move threw.
 StepResult run_step(const tx390::Board& board, const StepRequest& request, std::stop_token stop);

@@ -87,14 +87,23 @@ TEST_F(TunerOnSimulatedBoard, StepFromWhereTheAxisStands) {
 
 TEST_F(TunerOnSimulatedBoard, StepRefusals) {
     const tx390::Board b = board();
+    const tx390::Axis x = b.axis(1);
+    StepRequest step;
+    step.distance = 1000;
+    // At power-up the velocity and acceleration settings are 0: the step would never move.
+    EXPECT_THROW(run_step(b, step, {}), std::runtime_error);
     b.command("1SV100000");
+    EXPECT_THROW(run_step(b, step, {}), std::runtime_error);  // the acceleration still 0
     b.command("1SA100");
-    StepRequest request;
-    request.distance = 60000;  // 60 mm: beyond the soft limit max = 50 mm
-    EXPECT_THROW(run_step(b, request, {}), tx390::LimitError);
-    EXPECT_EQ(b.axis(1).target(), 0);  // nothing sent
-    request.distance = 0;
-    EXPECT_THROW(run_step(b, request, {}), std::invalid_argument);
+    b.command("1MA5000");
+    EXPECT_THROW(run_step(b, step, {}), std::runtime_error);  // in motion
+    ASSERT_EQ(x.wait(), tx390::WaitResult::done);
+
+    step.distance = 46000;  // to 51 mm: beyond the soft limit max = 50 mm
+    EXPECT_THROW(run_step(b, step, {}), tx390::LimitError);
+    EXPECT_EQ(x.target(), 5000);  // nothing sent
+    step.distance = 0;
+    EXPECT_THROW(run_step(b, step, {}), std::invalid_argument);
 }
 
 TEST_F(TunerOnSimulatedBoard, StopRequestEndsTheStepAndStopsTheAxis) {
