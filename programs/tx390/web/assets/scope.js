@@ -72,7 +72,10 @@
     for (const e of [ui.kind, ui.tchannel, ui.taxis]) e.addEventListener("change", triggerFields);
     for (const e of ui.channels.querySelectorAll("input")) e.addEventListener("change", queueDraw);
     ui.start.addEventListener("click", start);
-    ui.stop.addEventListener("click", () => t.post("/api/scope/stop").then(() => setState("stopped"), fail));
+    ui.stop.addEventListener("click", () => t.post("/api/scope/stop").then((answer) => {
+      setState("stopped");
+      if (answer.failure) fail(new Error("the recording ended: " + answer.failure));
+    }, fail));
     ui.freeze.addEventListener("click", freeze);
     ui.unfreeze.addEventListener("click", () => { reference = null; queueDraw(); });
     ui.csv.addEventListener("click", exportCsv);
