@@ -19,6 +19,7 @@ constexpr TunedGain gains_table[] = {
     {"gains.i", "DI", "GI", "DI (integral)"},
     {"gains.d", "DD", "GD", "DD (derivative)"},
     {"registers.DL", "DL", "GL", "DL (integration limit)"},
+    {"registers.SPE", "SPE", "GPE", "SPE (filter register 41)"},
     {"registers.DF", "DF", "GF", "DF (filter register 43)"},
 };
 

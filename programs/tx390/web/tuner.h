@@ -28,7 +28,8 @@ struct TunedGain {
 };
 
 // The filter's gains, in the order the page shows them: DP, DI, DD, then the integration
-// limit DL and the filter register DF.
+// limit DL and the filter registers SPE (41) and DF (43), which a profile can hold too. (The
+// oldest chip's DV, register 42, has no place in a profile: it is left out.)
 std::span<const TunedGain> tuned_gains() noexcept;
 
 // Gains by their set command ("DP" -> 250).

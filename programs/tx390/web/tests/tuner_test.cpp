@@ -124,7 +124,8 @@ TEST_F(TunerOnSimulatedBoard, StopRequestEndsTheStepAndStopsTheAxis) {
 
 TEST_F(TunerOnSimulatedBoard, GainsSetAndReadBack) {
     const tx390::Board b = board();
-    const GainValues gains = {{"DP", 300}, {"DI", 12}, {"DD", 900}, {"DL", 1500}, {"DF", 7}};
+    const GainValues gains = {{"DP", 300},  {"DI", 12},  {"DD", 900},
+                              {"DL", 1500}, {"SPE", 40}, {"DF", 7}};
     set_gains(b.axis(2), gains);
     EXPECT_EQ(read_gains(b.axis(2)), gains);
     set_gains(b.axis(2), {{"DP", 301}});  // only what is given
