@@ -87,6 +87,8 @@ ScopeSettings read_settings(const WebConsole& console, const json& body) {
         trigger.status_bit = t.value("bit", 0);
         trigger.level = t.at("level").get<double>();  // counts, counts/s, or 0..1 for a bit
     }
+    // A free run starts with its first sample: there is nothing before it to keep.
+    if (trigger.kind == Trigger::Kind::now) s.capture.pre = 0;
     s.continuous = body.value("continuous", false);
     return s;
 }
