@@ -5,12 +5,16 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "assets.h"
 #include "gate.h"
@@ -153,6 +157,14 @@ class Server {
         http_.set_keep_alive_timeout(1);
         // The requests are small JSON objects.
         http_.set_payload_max_length(kMaxBody);
+        // httplib's default is SO_REUSEPORT, with which a second server of the same user binds
+        // the same port and the kernel shares the connections out between the two. The port is
+        // this server's alone; SO_REUSEADDR only lets it bind again past a closed one's
+        // TIME_WAIT.
+        http_.set_socket_options([](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         http_.set_default_headers(kSecurityHeaders);
         http_.set_pre_routing_handler([this](const httplib::Request& request,
                                              httplib::Response& response) {
@@ -167,6 +179,10 @@ class Server {
         http_.Get(R"(/([A-Za-z0-9_.-]+))", [this](const httplib::Request& request,
                                                    httplib::Response& response) {
             const Asset* asset = find_asset(request.matches[1].str());
+            if (asset == nullptr) {  // the gate lets none through; this stays safe without it
+                response.status = 404;
+                return;
+            }
             if (asset->path == std::string_view("index.html")) return serve_page(response);
             response.set_content(reinterpret_cast<const char*>(asset->data), asset->size,
                                  asset->type);

@@ -8,30 +8,48 @@
   const history = [];
   let back = 0;  // how far up the history the input is (0: a new line)
 
-  function add(text, className) {
+  // One block per command: its line, then its answer when it comes.
+  function block(line) {
+    const entry = document.createElement("div");
+    entry.className = "entry pending";
+    add(entry, "> " + line, "command");
+    log.appendChild(entry);
+    log.scrollTop = log.scrollHeight;
+    return entry;
+  }
+
+  function add(entry, text, className) {
     const line = document.createElement("div");
     line.className = "line " + className;
     line.textContent = text;
-    log.appendChild(line);
+    entry.appendChild(line);
     log.scrollTop = log.scrollHeight;
   }
 
-  document.getElementById("console-form").addEventListener("submit", async (event) => {
+  async function run(line, entry) {
+    try {
+      const answer = await t.post("/api/console", { line });
+      for (const warning of answer.warnings || []) add(entry, warning, "warning");
+      if (answer.failed) add(entry, "failed: " + answer.error, "error");
+      else add(entry, answer.report || "done", answer.report ? "report" : "report muted");
+    } catch (e) {
+      add(entry, "failed: " + e.message, "error");
+    }
+    entry.classList.remove("pending");
+  }
+
+  // The lines run one after another, as in the shell: a line after a wait (1WS) runs once the
+  // wait has ended (STOP ends it).
+  let queue = Promise.resolve();
+  document.getElementById("console-form").addEventListener("submit", (event) => {
     event.preventDefault();
     const line = input.value.trim();
     if (!line) return;
     if (history[history.length - 1] !== line) history.push(line);
     back = 0;
     input.value = "";
-    add("> " + line, "command");
-    try {
-      const answer = await t.post("/api/console", { line });
-      for (const warning of answer.warnings || []) add(warning, "warning");
-      if (answer.report) add(answer.report, answer.failed ? "report error" : "report");
-      if (answer.failed) add("failed: " + answer.error, "error");
-    } catch (e) {
-      add("failed: " + e.message, "error");
-    }
+    const entry = block(line);
+    queue = queue.then(() => run(line, entry));
   });
 
   input.addEventListener("keydown", (event) => {

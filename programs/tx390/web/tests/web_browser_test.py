@@ -2,7 +2,6 @@
 STOP, the console, the soft limits as the page checks them, and control among several tabs."""
 
 import re
-import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
@@ -42,6 +41,11 @@ class ConsolePageTest(BrowserTest):
         # x: 10 mm/s; axis 3 in counts; accelerations of 0.4e6 counts/s^2.
         settle_setup(self.server, ["1SV10000", "1SA160", "2SV10000", "2SA160", "3SV50000",
                                    "3SA160"])
+
+    def set_field(self, id_, value):
+        field = self.element(id_)
+        field.clear()
+        field.send_keys(value)
 
     def press(self, id_):
         ActionChains(self.driver).click_and_hold(self.element(id_)).perform()
@@ -90,9 +94,7 @@ class ConsolePageTest(BrowserTest):
     def test_a_step_jog_moves_by_its_step(self):
         self.open_page()
         before = self.at_rest(1)
-        size = self.element("step-size-1")
-        size.clear()
-        size.send_keys("2.5")
+        self.set_field("step-size-1", "2.5")
         self.element("step-plus-1").click()
         after = self.at_rest(1)
         self.assertLessEqual(abs(after - before - 2500), 2, (before, after))
@@ -101,9 +103,11 @@ class ConsolePageTest(BrowserTest):
 
     def test_a_held_jog_stops_on_release(self):
         self.open_page()
+        # 5 mm/s: the soft limit at 50 mm is 10 s away.
+        self.set_field("jog-speed-1", "5")
         self.driver.execute_script(WATCH_PRESS, "jog-plus-1", "counts-1")
         self.press("jog-plus-1")
-        wait_until(lambda: self.counts(1) > 2000, what="the jog to go 2 mm")
+        wait_until(lambda: self.counts(1) > 1000, what="the jog to go 1 mm")
         self.assertTrue(self.bit(1, "moving"))
         latency = self.driver.execute_script("return window.pressLatency")
         print(f"\njog press to the first changed position: {latency:.0f} ms")
@@ -117,6 +121,8 @@ class ConsolePageTest(BrowserTest):
         first = self.driver.current_window_handle
         self.driver.switch_to.new_window("tab")
         self.open_page()
+        # 10 deg/s: the soft limit at 180 deg is 18 s away.
+        self.set_field("jog-speed-2", "10")
         self.press("jog-plus-2")
         wait_until(lambda: self.counts(2) > 200, what="the jog to go 2 deg")
         # The tab closes with the button held down: the server hears no release from it.
@@ -164,7 +170,7 @@ class ConsolePageTest(BrowserTest):
                 self.wait_text("move-message", lambda t, m=message: m in t)
                 self.assertTrue(self.text("move-message").startswith("not sent"))
         calls = [c for c in self.trace_lines()[marker:] if c.startswith("# call ")]
-        self.assertEqual([c for c in calls if re.search(r"MoveA|MoveR|\"\d(MA|MR)", c)], [])
+        self.assertEqual(webtest.moves_in(calls), [])
 
     def console(self, line):
         field = self.element("console-input")
@@ -175,10 +181,15 @@ class ConsolePageTest(BrowserTest):
         self.open_page()
         self.driver.find_element("css selector", "#tabs [data-tab=console]").click()
         log = lambda: self.text("console-log")
+        # One after another, as in the shell: 1TP reads where the wait ended.
         self.console("1MA1000")
         self.console("1WS")
         self.console("1TP")
-        wait_until(lambda: re.search(r"^1TP:(999|100[01])$", log(), re.M), what="1TP's report")
+        wait_until(lambda: re.search(r"^1TP:-?\d+$", log(), re.M), what="1TP's report")
+        self.assertRegex(log(), re.compile(r"^1TP:(999|100[01])$", re.M))
+        # A command in units answers no report: the page says it was done.
+        self.console("moveby x 0.5")
+        wait_until(lambda: re.search(r"^> moveby x 0.5\ndone$", log(), re.M), what="done")
         self.console("1XY")
         wait_until(lambda: "failed: ERROR[translate]: Command not found: 1XY" in log(),
                    what="1XY's failure")
@@ -192,6 +203,27 @@ class ConsolePageTest(BrowserTest):
         self.assertEqual(field.get_attribute("value"), "1XY")
         field.send_keys(Keys.ARROW_DOWN)
         self.assertEqual(field.get_attribute("value"), "1MA1.5")
+
+    def test_sigint_during_a_held_jog_ends_the_program_and_the_jog(self):
+        self.open_page()
+        self.set_field("jog-speed-1", "5")
+        self.press("jog-plus-1")
+        wait_until(lambda: self.counts(1) > 1000, what="the jog to go 1 mm")
+        self.assertEqual(self.end_server(), 130)
+        self.release()
+        self.assertIn('# call translate("1ST", report)',
+                      self.calls_after(r"^# call MoveA\(1, 50000\)$"))
+
+    def test_sigint_during_a_wait_typed_in_the_console(self):
+        self.open_page()
+        self.driver.find_element("css selector", "#tabs [data-tab=console]").click()
+        self.console("1SV1000")
+        self.console("1MA40000")
+        self.console("1WS")
+        wait_until(lambda: any('"1WS"' in line for line in self.trace_lines()),
+                   what="the wait to begin")
+        self.assertEqual(self.end_server(), 130)
+        self.assertIn('# call translate("1ST", report)', self.calls_after('"1WS"'))
 
     def test_one_page_holds_control_and_another_takes_it_over(self):
         self.open_page()

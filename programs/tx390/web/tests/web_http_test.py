@@ -2,11 +2,10 @@
 control, the server's own soft-limit check, the jog's dead-man rule and the shutdown."""
 
 import os
-import re
 import signal
 import socket
+import subprocess
 import threading
-import time
 
 import webtest
 from webtest import ServerTest, raw_request, wait_until
@@ -30,7 +29,7 @@ def request(method, target, host=GOOD_HOST, headers=(), body=""):
 
 def post(target="/api/control/take", content_type=JSON, token="{token}", extra=(),
          host=GOOD_HOST, method="POST"):
-    headers = [f"X-TX390-Client: gate-test"] + list(extra)
+    headers = ["X-TX390-Client: gate-test"] + list(extra)
     if token is not None:
         headers.append(f"X-TX390-Token: {token}")
     if content_type is not None:
@@ -137,6 +136,34 @@ class GateTest(ServerTest):
         self.assertEqual(local, ["0100007F:" + port])
 
 
+class StartTest(ServerTest):
+    def start(self, port):
+        return subprocess.run([os.environ["TX390"], "--bus", "sim", "--sim", "mode=realtime",
+                               "web", "--port", str(port)], capture_output=True, text=True,
+                              timeout=webtest.TIMEOUT)
+
+    def test_a_port_in_use_is_told(self):
+        # Not shared: with SO_REUSEPORT a second server would bind it too and take some of the
+        # first one's connections.
+        run = self.start(self.server.port)
+        self.assertEqual(run.returncode, 4)
+        self.assertEqual(run.stdout, "")
+        self.assertIn(f"tx390: web: cannot listen on 127.0.0.1 port {self.server.port}",
+                      run.stderr)
+
+    def test_the_port_given_is_the_port_served(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        server = webtest.Server(extra_web=["--port", str(port)])
+        try:
+            self.assertEqual(server.port, port)
+            self.assertEqual(raw_request(port, request("GET", f"/?t={server.token}")
+                                         .replace("{port}", str(port))), 200)
+        finally:
+            server.close()
+
+
 class StreamTest(ServerTest):
     def open_stream(self, client):
         """A stream's status; the socket stays open while the test runs."""
@@ -157,7 +184,7 @@ class StreamTest(ServerTest):
         # With every stream taken, requests are still answered, several at once.
         answers = []
         threads = [threading.Thread(target=lambda: answers.append(
-            self.server.post("/api/console", {"line": "1TP"}, client=f"page-0")[0]))
+            self.server.post("/api/console", {"line": "1TP"}, client="page-0")[0]))
             for _ in range(4)]
         for thread in threads:
             thread.start()
@@ -200,15 +227,6 @@ class ControlTest(ServerTest):
 
 class MotionTest(ControlTest):
 
-    def calls_after(self, mark):
-        """The calls in the bus trace after the last call line matching mark."""
-        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
-        last = max(i for i, line in enumerate(calls) if re.search(mark, line))
-        return calls[last + 1:]
-
-    def moves_in(self, calls):
-        return [c for c in calls if re.search(r'MoveA|MoveR|"\d?(MA|MR)', c)]
-
     def test_a_move_outside_the_soft_limits_is_refused_and_sends_nothing(self):
         self.server.command("1TT")
         for body, limit in (({"axis": 1, "value": 50.5}, "above the soft limit max = 50 mm"),
@@ -219,7 +237,7 @@ class MotionTest(ControlTest):
                 status, answer = self.server.post("/api/move", body)
                 self.assertEqual(status, 400)
                 self.assertIn(limit, answer["error"])
-        self.assertEqual(self.moves_in(self.calls_after(r'"1TT"')), [])
+        self.assertEqual(webtest.moves_in(self.calls_after(r'"1TT"')), [])
         # Within the limits the same request moves.
         status, _ = self.server.post("/api/move", {"axis": 1, "value": 1.5})
         self.assertEqual(status, 200)
@@ -256,10 +274,10 @@ class MotionTest(ControlTest):
         self.assertEqual(status, 200, answer)
 
     def test_a_jog_not_heard_from_stops_by_itself(self):
-        self.hold()
+        self.hold(speed=5)
         wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
         # No keep-alive, no release: the server stops it after 250 ms of silence, long before
-        # the soft limit at 50 mm (5 s away at 10 mm/s).
+        # 10 mm (2 s away at 5 mm/s) and the soft limit at 50 mm.
         axis = self.server.settled(1)
         self.assertLess(axis["position"], 10)
         self.assertIsNone(self.server.state()["jogging"])
@@ -331,14 +349,6 @@ class MotionTest(ControlTest):
 class ShutdownTest(ControlTest):
     velocity = 1000  # 1 mm/s: a move to 40 mm would take 40 s
 
-    def end(self, sig=signal.SIGINT):
-        start = time.monotonic()
-        status = self.server.close(sig)
-        took = time.monotonic() - start
-        print(f"\nexit after {sig.name}: {took * 1000:.1f} ms")
-        self.assertIsNotNone(self.server.process.poll(), "the process is gone")
-        return status
-
     def test_sigint_during_a_wait(self):
         self.server.command("1MA40000")
         answers = []
@@ -347,27 +357,22 @@ class ShutdownTest(ControlTest):
         waiting.start()
         wait_until(lambda: any('"1WS"' in line for line in self.trace_lines()),
                    what="the wait to begin")
-        self.assertEqual(self.end(), 130)
+        self.assertEqual(self.end_server(), 130)
         waiting.join(webtest.TIMEOUT)
         self.assertFalse(waiting.is_alive(), "the wait's request got an answer")
-        after = [line for line in self.trace_lines() if line.startswith("# call ")]
-        after = after[max(i for i, c in enumerate(after) if '"1WS"' in c) + 1:]
-        self.assertIn('# call translate("1ST", report)', after)
+        self.assertIn('# call translate("1ST", report)', self.calls_after('"1WS"'))
 
     def test_sigint_during_a_held_jog(self):
         with self.server.held_jog(axis=1, speed=5):
             wait_until(lambda: self.server.axis(1)["moving"], what="the jog to start")
-            self.assertEqual(self.end(), 130)
-        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
-        jog = max(i for i, c in enumerate(calls) if c == "# call MoveA(1, 50000)")
-        self.assertIn('# call translate("1ST", report)', calls[jog + 1:])
+            self.assertEqual(self.end_server(), 130)
+        self.assertIn('# call translate("1ST", report)',
+                      self.calls_after(r"^# call MoveA\(1, 50000\)$"))
 
     def test_sigterm_ends_it_too(self):
         self.server.command("1MA40000")
-        self.assertEqual(self.end(signal.SIGTERM), 143)
-        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
-        self.assertIn('# call translate("1ST", report)',
-                      calls[calls.index('# call translate("1MA40000", report)') + 1:])
+        self.assertEqual(self.end_server(signal.SIGTERM), 143)
+        self.assertIn('# call translate("1ST", report)', self.calls_after('"1MA40000"'))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@ import ctypes
 import http.client
 import json
 import os
+import re
 import select
 import signal
 import socket
@@ -33,6 +34,12 @@ PR_SET_PDEATHSIG = 1
 # CTest's TMPDIR is emptied (removed) before the tests.
 if os.environ.get("TMPDIR"):
     os.makedirs(os.environ["TMPDIR"], exist_ok=True)
+
+
+def moves_in(calls):
+    """The trace's call lines that send a move: the move exports, or a text command MA, MR
+    or GH."""
+    return [c for c in calls if re.search(r'MoveA|MoveR|Vector|"\d?(MA|MR|GH)', c)]
 
 
 def wait_until(condition, timeout=TIMEOUT, what="the condition"):
@@ -58,14 +65,14 @@ def _die_with_parent(parent):
 class Server:
     """tx390 web on the simulated board; close() ends it with SIGINT."""
 
-    def __init__(self, profile=STAGE, sim="mode=realtime", trace=None, extra=()):
+    def __init__(self, profile=STAGE, sim="mode=realtime", trace=None, extra_web=()):
         program = os.environ["TX390"]
         args = [program, "--bus", "sim", "--sim", sim]
         if profile:
             args += ["--profile", profile]
         if trace:
             args += ["--trace", trace]
-        args += list(extra) + ["web"]
+        args += ["web"] + list(extra_web)
         # The options set the library's environment; nothing comes from the test's own.
         env = {k: v for k, v in os.environ.items()
                if k not in ("TX390_BUS", "TX390_SIM", "TX390_TRACE")}
@@ -319,6 +326,20 @@ class ServerTest(unittest.TestCase):
     def trace_lines(self):
         with open(self.trace_path) as f:
             return f.read().splitlines()
+
+    def calls_after(self, mark):
+        """The bus trace's call lines after the last one that matches the expression mark."""
+        calls = [line for line in self.trace_lines() if line.startswith("# call ")]
+        last = max(i for i, line in enumerate(calls) if re.search(mark, line))
+        return calls[last + 1:]
+
+    def end_server(self, sig=signal.SIGINT):
+        """Ends the server with sig, printing how long it took; its exit status."""
+        start = time.monotonic()
+        status = self.server.close(sig)
+        print(f"\nexit after {sig.name}: {(time.monotonic() - start) * 1000:.1f} ms")
+        self.assertIsNotNone(self.server.process.poll(), "the process is gone")
+        return status
 
 
 class BrowserTest(ServerTest):
