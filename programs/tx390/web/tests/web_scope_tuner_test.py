@@ -59,15 +59,19 @@ class ScopeTest(BrowserTest):
         wait_until(lambda: self.server.post("/api/scope/status")[1]["samples"] > pre_ms,
                    what="the pre-trigger samples")
 
-    def export_csv(self):
-        """Clicks CSV; the rows of the file the browser saved."""
-        self.element("scope-csv").click()
+    def download(self, button, pattern):
+        """Clicks the button; the path of the file the browser saved."""
+        self.element(button).click()
 
         def saved():
-            files = glob.glob(os.path.join(self.downloads, "*.csv"))
+            files = glob.glob(os.path.join(self.downloads, pattern))
             partial = glob.glob(os.path.join(self.downloads, "*.crdownload"))
             return files[0] if files and not partial else None
-        path = wait_until(saved, what="the CSV download")
+        return wait_until(saved, what=f"the download of {pattern}")
+
+    def export_csv(self):
+        """Clicks CSV; the path and the rows of the file the browser saved."""
+        path = self.download("scope-csv", "*.csv")
         with open(path, newline="") as f:
             return path, list(csv.reader(f))
 
@@ -126,6 +130,10 @@ class ScopeTest(BrowserTest):
         # The sample that reached 2000 counts is the 101st: 100 before it were below.
         self.assertLess(position[99], 2000)
         self.assertGreaterEqual(position[100], 2000)
+
+        # The chart as a PNG.
+        with open(self.download("scope-png", "*.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
         # Frozen, the capture stays on the chart as a reference beside the next one.
         series = lambda: self.driver.execute_script(
