@@ -9,6 +9,7 @@ import os
 import shutil
 import signal
 import subprocess
+import tempfile
 import threading
 import tomllib
 
@@ -146,7 +147,7 @@ class ScopeTest(BrowserTest):
 class TunerTest(BrowserTest):
     def setUp(self):
         # The profile is a copy: the test writes gains into it.
-        self.profile_copy = os.path.join(webtest.tempfile.mkdtemp(prefix="web-"), "stage.toml")
+        self.profile_copy = os.path.join(tempfile.mkdtemp(prefix="web-"), "stage.toml")
         shutil.copy(webtest.STAGE, self.profile_copy)
         self.profile = self.profile_copy
         super().setUp()
