@@ -8,6 +8,7 @@ set(types_svg "image/svg+xml")
 set(types_png "image/png")
 set(types_json "application/json")
 set(types_txt "text/plain; charset=utf-8")
+set(types_md "text/markdown; charset=utf-8")
 
 set(arrays "")
 set(rows "")

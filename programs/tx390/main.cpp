@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
 #ifdef TX390_HAVE_WEB
         if (*web) {
             if (!board.answers()) return no_board(board, base_text);
-            return tx390web::run_web(board, {web_port, options.raw, options.timeout_ms});
+            return tx390web::run_web(board, {web_port, options.raw, options.timeout_ms, profile_file});
         }
 #endif
         interrupt::install(board.driver());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "command.h"
 #include "interrupt.h"
 #include "output.h"
+#include "recording_csv.h"
 #include "session.h"
 #include "terminal.h"
 #include "tx390/recorder.hpp"
@@ -78,11 +80,9 @@ class CsvRecording {
 
   private:
     void write(const tx390::Sample& sample) {
-        std::fprintf(out_, "%lu", static_cast<unsigned long>(sample.time_ms));
-        for (const tx390::AxisSample& s : sample.axes)
-            std::fprintf(out_, ",%ld,%ld,%d", static_cast<long>(s.position),
-                         static_cast<long>(s.position_error), s.status.word);
-        std::fprintf(out_, "\n");
+        line_.clear();
+        append_recording_csv_line(line_, sample.time_ms, sample.axes);
+        std::fputs(line_.c_str(), out_);
         if (++samples_ == 1) first_ = sample;
         last_elapsed_ = sample.time_ms;
         if (!progress_) return;
@@ -116,6 +116,7 @@ class CsvRecording {
     FILE* out_;
     const bool progress_;
     const bool settle_ends_;
+    std::string line_;  // kept: no allocation per sample
     tx390::Sample first_, previous_;
     bool previous_after_commands_ = false;
     unsigned long samples_ = 0;
@@ -150,9 +151,7 @@ int run_record(const Board& board, const Options& options) {
     Output file(out);
     Output& csv = out == stdout ? standard_output() : file;
 
-    std::fprintf(out, "time_ms");
-    for (int axis : options.axes) std::fprintf(out, ",pos%d,poserr%d,status%d", axis, axis, axis);
-    std::fprintf(out, "\n");
+    std::fputs(recording_csv_header(options.axes).c_str(), out);
 
     interrupt::CommandScope scope;
     CsvRecording recording(board, options, out);

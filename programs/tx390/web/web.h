@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "tx390/board.hpp"
 
@@ -11,6 +12,7 @@ struct WebOptions {
     std::optional<int> port;  // unset: a free port the system picks
     bool raw = false;         // the console sends text commands as typed
     long timeout_ms = -1;     // how long a console command's wait may run; -1: without limit
+    std::string profile_file;  // the --profile file, which the tuner writes gains into; "": none
 };
 
 // Blocks SIGINT and SIGTERM in the calling thread, and so in every thread started after it
