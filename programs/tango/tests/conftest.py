@@ -4,10 +4,9 @@ The CTest entry tango.server sets TX390_TANGO_SERVER to the built server; by han
     TX390_TANGO_SERVER=out/default/bin/tx390-tango /usr/bin/python3 -m pytest programs/tango/tests
 """
 
-import ctypes
 import os
+import sys
 import signal
-import socket
 import subprocess
 import time
 import warnings
@@ -20,9 +19,11 @@ with warnings.catch_warnings():
     import tango  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "support"))
+import child_process  # noqa: E402
+from child_process import free_port  # noqa: E402
 SERVER = os.environ.get("TX390_TANGO_SERVER", "")
 STAGE = os.path.join(HERE, "stage.toml")
-PR_SET_PDEATHSIG = 1
 
 
 def pytest_configure(config):
@@ -32,26 +33,7 @@ def pytest_configure(config):
 
 def wait_for(condition, timeout=10.0, what="the condition"):
     """Polls condition() until it answers something true, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what} did not come within {timeout} s")
-        time.sleep(0.005)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def _die_with_parent():
-    # The server must not outlive a test process that is killed.
-    libc = ctypes.CDLL("libc.so.6", use_errno=True)
-    libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    return child_process.wait_for(condition, timeout, what)
 
 
 class Server:
@@ -68,7 +50,7 @@ class Server:
         args += list(options)
         with open(self.log, "wb") as log:
             self.process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT,
-                                            preexec_fn=_die_with_parent)
+                                            preexec_fn=child_process.dying_with(os.getpid()))
         try:
             wait_for(self._answers, timeout=20, what="the server's first answer")
         except AssertionError:

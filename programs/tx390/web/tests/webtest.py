@@ -7,7 +7,6 @@ points into the build tree and empties before the tests (a test killed on its ti
 its profile behind)."""
 
 import contextlib
-import ctypes
 import http.client
 import json
 import os
@@ -17,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -25,12 +25,12 @@ import urllib.parse
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "tests", "support"))
+import child_process  # noqa: E402
 STAGE = os.path.join(HERE, "stage.toml")
 VIEWPORT = (1280, 760)
 # Generous: the tests share a noisy machine with others.
 TIMEOUT = 20.0
-
-PR_SET_PDEATHSIG = 1
 
 # CTest's TMPDIR is emptied (removed) before the tests.
 if os.environ.get("TMPDIR"):
@@ -45,22 +45,7 @@ def moves_in(calls):
 
 def wait_until(condition, timeout=TIMEOUT, what="the condition"):
     """Polls condition() until it answers something true, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(0.01)
-
-
-def _die_with_parent(parent):
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-    # The parent may have gone between the fork and the prctl.
-    if os.getppid() != parent:
-        os._exit(1)
+    return child_process.wait_for(condition, timeout, what, interval=0.01)
 
 
 class Server:
@@ -79,7 +64,7 @@ class Server:
                if k not in ("TX390_BUS", "TX390_SIM", "TX390_TRACE")}
         parent = os.getpid()
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                        env=env, preexec_fn=lambda: _die_with_parent(parent))
+                                        env=env, preexec_fn=child_process.dying_with(parent, signal.SIGKILL))
         self.url = self._first_line()
         parts = urllib.parse.urlsplit(self.url)
         self.port = parts.port
