@@ -22,7 +22,13 @@ if(NOT TARGET GTest::gtest_main)
     # and it is most of what a build compiles. Line tables keep failures and the sanitizers'
     # reports readable. Every test program links GoogleTest, which carries the flags to it.
     if(NOT MSVC)
-        set_property(TARGET GTest::gtest APPEND PROPERTY INTERFACE_COMPILE_OPTIONS -O0 -g1)
+        # Built from its sources, GTest::gtest is an alias of the target that takes the property.
+        get_target_property(tx390_gtest_target GTest::gtest ALIASED_TARGET)
+        if(NOT tx390_gtest_target)
+            set(tx390_gtest_target GTest::gtest)
+        endif()
+        set_property(TARGET ${tx390_gtest_target} APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+                     -O0 -g1)
     endif()
 endif()
 include(GoogleTest)
