@@ -97,7 +97,7 @@ const OwnOption kOwnOptions[] = {
      text(&ServerOptions::profile)},
     {"--generation", "G", "library generation c, b or a (default: the profile's, else c)",
      one_of(&ServerOptions::generation, {"c", "b", "a"})},
-    {"--bus", "BUS", "hw, sim or none (default: the profile's board, else TX390_BUS)",
+    {"--bus", "BUS", "hw, sim or none (default: TX390_BUS, else the profile's board)",
      one_of(&ServerOptions::bus, {"hw", "sim", "none"})},
     {"--sim", "SCENARIO", "the simulated board's scenario, \"key=value;...\" (TX390_SIM)",
      text(&ServerOptions::sim)},
