@@ -4,7 +4,7 @@
 #       [-DTANGO=ON, when the build has the Tango server] [-DSYSTEMD_ANALYZE=<systemd-analyze>]
 #       -P check_debian.cmake
 # Builds the Debian packages of the build, holds each one's fields and contents to what the
-# packages are documented to hold (README, "Installing"), unpacks them into a scratch root and
+# packages are documented to hold (`docs/installing.md`, "Debian packages"), unpacks them into a scratch root and
 # builds the example application against that root with pkg-config, then runs it on the
 # simulated board with nothing but the runtime package's files, and imports the Python package.
 # With the Tango server: its package beside the runtime package alone runs it without a

@@ -210,7 +210,7 @@ def test_a_recorded_vector_move_plots(board, tmp_path, monkeypatch):
     with open(README_RECORDING) as committed:
         assert lines == committed.read().splitlines(), (
             "docs/images/vector_move.csv is not what the recording gives now: make it and its "
-            "plot again with the command in the README")
+            "plot again with the command in docs/HACKING.md")
     run = read_run(csv_path)
     assert run.time_ms[0] == 0
     assert all(b - a == recorder.INTERVAL_MS for a, b in zip(run.time_ms, run.time_ms[1:]))
