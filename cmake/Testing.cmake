@@ -50,11 +50,19 @@ function(tx390_add_gtest target)
         set_tests_properties(${arg_PREFIX}${target} PROPERTIES LABELS "${arg_LABELS}"
                              FAIL_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}" ${timeout})
     else()
-        gtest_discover_tests(${target} TEST_PREFIX "${arg_PREFIX}"
-                             PROPERTIES LABELS "${arg_LABELS}"
-                                        SKIP_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}"
+        # A list given among gtest_discover_tests' PROPERTIES loses all but its first item on
+        # the way to the generated script (CMake 3.25): the labels are set by a script of our
+        # own, which CTest reads after the discovered tests.
+        gtest_discover_tests(${target} TEST_PREFIX "${arg_PREFIX}" TEST_LIST ${target}_tests
+                             PROPERTIES SKIP_REGULAR_EXPRESSION "${TX390_GTEST_SKIPPED}"
                                         ${timeout}
                              DISCOVERY_TIMEOUT 60)
+        set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+        file(WRITE ${labels_script}
+             "if(${target}_tests)\n"
+             "  set_tests_properties(\${${target}_tests} PROPERTIES LABELS \"${arg_LABELS}\")\n"
+             "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
     endif()
 endfunction()
 
