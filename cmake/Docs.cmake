@@ -11,6 +11,7 @@ set(TX390_DOCS_OUTPUT ${CMAKE_BINARY_DIR}/docs)
 set(TX390_DOCS_HEADERS
     ${PROJECT_SOURCE_DIR}/include/tx390/axdrv.h
     ${PROJECT_SOURCE_DIR}/include/tx390/axdrv_ext.h
+    ${PROJECT_SOURCE_DIR}/include/tx390/axdrv_errors.h
     ${PROJECT_SOURCE_DIR}/include/tx390/axdrv_commands.h
     ${TX390_GENERATED_INCLUDE_DIR}/tx390/axdrv_version.h
     ${PROJECT_SOURCE_DIR}/sim/include/tx390sim.h)

@@ -79,11 +79,11 @@ void write_translate_reports(std::ostream& out, const Generation& g) {
         << "| \"" << r.axis_identifier << "\" | the line begins with an axis digit 5 to 9 | "
         << code(0) << " |\n"
         << "| \"" << r.not_found << "\" and the line | no row has the mnemonic | "
-        << code(tx390::kCommandNotFoundCode) << " |\n"
+        << code(AXDRV_ERR_COMMAND_NOT_FOUND) << " |\n"
         << "| \"" << r.value_out_of_range
         << "\" and the line | the row was found, but the number does not fit a signed 32-bit "
            "value (-2147483648 to 2147483647); nothing is sent | "
-        << code(tx390::kValueOutOfRangeCode) << " |\n";
+        << code(AXDRV_ERR_VALUE_OUT_OF_RANGE) << " |\n";
 }
 
 template <std::size_t N>

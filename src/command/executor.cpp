@@ -88,7 +88,7 @@ void run(Command& c) {
 // Fills c from the arguments; false when the axis is refused (the report then says so).
 bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
     if constexpr (kHasErrorStatus) {
-        set_error(0);
+        set_error(AXDRV_NO_ERROR);
         // A step of a command whose read failed cannot reach the chip: it says why again.
         if (read_failed()) set_error(read_failure());
     }

@@ -68,10 +68,10 @@ uint8_t brake_bits() {
 }
 
 // A wait that Escape does not reach, ended by the application's cancel request: its report
-// says so and ErrorStatus holds kWaitCanceledCode.
+// says so and ErrorStatus holds AXDRV_ERR_WAIT_CANCELED.
 void wait_canceled(Command& c) {
     c.report.set("Wait canceled");
-    set_error(kWaitCanceledCode);
+    set_error(AXDRV_ERR_WAIT_CANCELED);
 }
 
 // Polls without a time limit or key until the position and the target agree; false when a
@@ -136,8 +136,8 @@ uint8_t brake_bit(uint8_t motor) {
 bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     // Where execute keeps no code it does not clear one either: the move's own is looked at,
     // and the earlier one stays when there is none.
-    const uint8_t earlier = state().ErrorStatus;
-    set_error(0);
+    const axdrv_error_code earlier = stored_error_code(state().ErrorStatus);
+    set_error(AXDRV_NO_ERROR);
     run_nested(c, a, row::MA, distance);
     if (chip_silenced() || state().ErrorStatus != 0) return false;
     set_error(earlier);
@@ -154,7 +154,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     const uint8_t a = c.axis;
     if (a == 0) {
         c.report.set("Missing Axis, command canceled");
-        set_error(232);
+        set_error(AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS);
         return;
     }
     if (!start_search_move(c, a, distance)) {
@@ -178,11 +178,12 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     if (status & kLimitHit) {
         c.report.set("No Ref found but Limit hit");
         run_nested(c, a, row::ST, 0);
-        set_error(231);  // after the stop, whose own run clears the status
+        // After the stop, whose own run clears the status.
+        set_error(AXDRV_ERR_LIMIT_BEFORE_REFERENCE);
     } else if (escape) {
         run_nested(c, a, row::ST, 0);
         c.report.set("Find Edge canceled");
-        set_error(230);
+        set_error(AXDRV_ERR_EDGE_SEARCH_CANCELED);
     } else {
         delay_ms(kCaptureSettleMs);
         const int32_t captured = get_qmc(entry_opcode(row::TX));

@@ -12,8 +12,7 @@
 namespace tx390 {
 
 // The waits "WS:", "WT:", "WA:" and "WC:" also end at a cancel request (axdrv_cancel, not the
-// Escape key): the report is then "Wait canceled" and ErrorStatus this code.
-inline constexpr uint8_t kWaitCanceledCode = 233;
+// Escape key): the report is then "Wait canceled" and ErrorStatus AXDRV_ERR_WAIT_CANCELED.
 
 // "WS:" and "WT:": wait until every addressed axis has reached its target; "WT:" then pulses an
 // output channel.

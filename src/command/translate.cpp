@@ -120,7 +120,8 @@ std::string_view command_line(const char* text) {
 }
 
 // A report that names the line, which then runs nothing, and the generation's code for it.
-void refuse_line(Report& out, std::string_view report, std::string_view line, uint8_t code) {
+void refuse_line(Report& out, std::string_view report, std::string_view line,
+                 axdrv_error_code code) {
     out.set(report);
     out.append(line);
     if constexpr (kHasErrorStatus) set_error(code);
@@ -187,7 +188,7 @@ using namespace tx390;
 extern "C" void AXDRV_CALL translate(const char* text, char* report) {
     ExportScope scope{__func__, TextArgument{text}, OutputArgument{"report", report}};
     scope.shows_report(report);
-    if constexpr (kHasErrorStatus) set_error(0);
+    if constexpr (kHasErrorStatus) set_error(AXDRV_NO_ERROR);
     const ParsedCommand p = parse_command(text);
     Report out;
     switch (p.outcome) {
@@ -195,10 +196,10 @@ extern "C" void AXDRV_CALL translate(const char* text, char* report) {
             out.set(kReports.axis_identifier);
             break;
         case ParsedCommand::Outcome::NotFound:
-            refuse_line(out, kReports.not_found, p.line, kCommandNotFoundCode);
+            refuse_line(out, kReports.not_found, p.line, AXDRV_ERR_COMMAND_NOT_FOUND);
             break;
         case ParsedCommand::Outcome::OutOfRange:
-            refuse_line(out, kReports.value_out_of_range, p.line, kValueOutOfRangeCode);
+            refuse_line(out, kReports.value_out_of_range, p.line, AXDRV_ERR_VALUE_OUT_OF_RANGE);
             break;
         case ParsedCommand::Outcome::Found: {
             WorkReport work;

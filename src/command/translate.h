@@ -33,10 +33,6 @@ constexpr TranslateReports translate_reports(Generation g) {
             .value_out_of_range = "ERROR[translate]: Value out of range: "};
 }
 
-// The codes translate sets itself where the generation keeps an error status.
-inline constexpr uint8_t kCommandNotFoundCode = 101;
-inline constexpr uint8_t kValueOutOfRangeCode = 102;
-
 // The table row reached by an exact mnemonic (upper case, no colon), or null. Two-character
 // mnemonics are compared with the two-letter names, all others with the three-letter names.
 const CommandEntry* find_row(std::string_view mnemonic);

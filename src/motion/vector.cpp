@@ -36,7 +36,7 @@ bool both_installed(uint8_t axis1, uint8_t axis2) {
     const uint8_t installed = state().InstalledAxes;
     const auto installed_axis = [&](uint8_t a) { return a >= 1 && a <= installed; };
     if (installed_axis(axis1) && installed_axis(axis2)) return true;
-    set_error(kAxisNotInstalled);
+    set_error(AXDRV_ERR_AXIS_NOT_INSTALLED);
     return false;
 }
 

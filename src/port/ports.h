@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "error_codes.h"
 #include "platform/platform.h"
 #include "state.h"
 
@@ -51,8 +52,8 @@ class CancelWatch {
 // it was.
 bool cancellable_pause_pump(int32_t n, const CancelWatch& cancel);
 
-inline void set_error(uint8_t code) {
-    state().ErrorStatus = code;
+inline void set_error(axdrv_error_code code) {
+    state().ErrorStatus = static_cast<uint8_t>(code);
 }
 
 // True when the ready bit shows within kReadyPollLimit back-to-back status reads. Inline, as
@@ -64,12 +65,12 @@ inline bool wait_ready() {
     }
     return false;
 }
-// wait_ready inside a transfer: a failure leaves code 10; the caller goes on either way (the
-// answer tells a read whether its reply is to be trusted).
+// wait_ready inside a transfer: a failure leaves AXDRV_ERR_READY_LOST_IN_TRANSFER; the caller
+// goes on either way (the answer tells a read whether its reply is to be trusted).
 inline bool expect_ready() {
     if (wait_ready()) [[likely]]
         return true;
-    set_error(10);
+    set_error(AXDRV_ERR_READY_LOST_IN_TRANSFER);
     return false;
 }
 

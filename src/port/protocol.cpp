@@ -16,7 +16,7 @@ static_assert(static_cast<int>(CommandShape::TwoWord) == 1 &&
 
 // An exchange the chip did not take or answer: its code, and the mark that commands and polls
 // look at.
-void missed(uint8_t code) {
+void missed(axdrv_error_code code) {
     set_error(code);
     state().ChipMissed = true;
 }
@@ -48,7 +48,7 @@ uint16_t read_word() {
 void send_body(uint8_t opcode, uint32_t v) {
     const CommandShape shape = kCommandShapes[opcode];
     if (shape == CommandShape::None) {
-        set_error(11);
+        set_error(AXDRV_ERR_UNKNOWN_COMMAND_OPCODE);
         return;
     }
     port_out(state().CommandPort, opcode);
@@ -56,9 +56,9 @@ void send_body(uint8_t opcode, uint32_t v) {
 }
 
 // A read without an answer: 0, and the chip silenced for the rest of the command.
-int32_t failed_read(uint8_t code) {
+int32_t failed_read(axdrv_error_code code) {
     LibraryState& s = state();
-    if (s.ReadFailure == 0) s.ReadFailure = code;
+    if (s.ReadFailure == 0) s.ReadFailure = static_cast<uint8_t>(code);
     s.ChipMissed = true;
     return 0;
 }
@@ -75,7 +75,7 @@ int32_t read_reply(ReplyShape shape) {
     } else if (shape == ReplyShape::SignedWord) {
         value = static_cast<int16_t>(first);
     }
-    return answered ? value : failed_read(kLostInTransfer);
+    return answered ? value : failed_read(AXDRV_ERR_READY_LOST_IN_TRANSFER);
 }
 
 }  // namespace
@@ -86,26 +86,26 @@ void set_qmc(uint8_t opcode, int32_t value) {
     if (wait_ready()) {
         send_body(opcode, static_cast<uint32_t>(value));
     } else {
-        missed(kNotReady);
+        missed(AXDRV_ERR_NOT_READY);
     }
     // The checksum phase runs on every path, also after a refused opcode or a busy chip.
     if (!wait_ready()) return;
     const uint16_t checksum = read_word();
-    if (checksum != expected && opcode != kInterfaceReset) set_error(1);
+    if (checksum != expected && opcode != kInterfaceReset) set_error(AXDRV_ERR_CHECKSUM_MISMATCH);
 }
 
 int32_t get_qmc(uint8_t opcode) {
     LibraryState& s = state();
     if (s.ReadFailure != 0) return 0;
     // The axis the value would be read from is not the one the command meant.
-    if (s.SelectFailure != 0) return failed_read(s.SelectFailure);
+    if (s.SelectFailure != 0) return failed_read(stored_error_code(s.SelectFailure));
     if (!wait_ready()) {
-        set_error(kNotReady);
-        return failed_read(kNotReady);
+        set_error(AXDRV_ERR_NOT_READY);
+        return failed_read(AXDRV_ERR_NOT_READY);
     }
     const ReplyShape shape = kReplyShapes[opcode];
     if (shape == ReplyShape::None) {
-        set_error(13);
+        set_error(AXDRV_ERR_UNKNOWN_READ_OPCODE);
         return 0;
     }
     port_out(s.CommandPort, opcode);
@@ -123,7 +123,7 @@ Selected try_select(uint8_t axis) {
         return Selected::OutOfRange;
     }
     if (!wait_ready()) {
-        missed(kSelectNotReady);
+        missed(AXDRV_ERR_SELECT_NOT_READY);
         return Selected::NotReady;
     }
     port_out(s.CommandPort, axis);
@@ -141,11 +141,11 @@ bool select_axis(uint8_t axis) {
             s.SelectFailure = 0;
             return true;
         case Selected::NotReady:
-            s.SelectFailure = kSelectNotReady;
+            s.SelectFailure = AXDRV_ERR_SELECT_NOT_READY;
             return false;
         case Selected::OutOfRange:
-            set_error(kAxisNotInstalled);
-            s.SelectFailure = kAxisNotInstalled;
+            set_error(AXDRV_ERR_AXIS_NOT_INSTALLED);
+            s.SelectFailure = AXDRV_ERR_AXIS_NOT_INSTALLED;
             return false;
     }
     return false;
@@ -163,8 +163,8 @@ void select_axis_as_exported(uint8_t axis) {
     // another axis's value as this one's when the chip was not ready.
     const Selected result = try_select(axis);
     state().SelectFailure = result == Selected::Yes        ? 0
-                            : result == Selected::NotReady ? kSelectNotReady
-                                                           : kAxisNotInstalled;
+                            : result == Selected::NotReady ? AXDRV_ERR_SELECT_NOT_READY
+                                                           : AXDRV_ERR_AXIS_NOT_INSTALLED;
 }
 
 }  // namespace tx390

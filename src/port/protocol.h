@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "error_codes.h"
 #include "generation.h"
 #include "state.h"
 
@@ -73,14 +74,6 @@ constexpr uint16_t expected_checksum(uint8_t opcode, int32_t value) {
 void set_qmc(uint8_t opcode, int32_t value);
 int32_t get_qmc(uint8_t opcode);
 
-// ErrorStatus codes of the exchanges the chip did not take: 12 it was not ready for a command's
-// opcode or a read's, 10 it stopped being ready inside a transfer, 50 it was not ready for a
-// select that a command needed, 51 that axis is not one of 1 to InstalledAxes.
-inline constexpr uint8_t kLostInTransfer = 10;
-inline constexpr uint8_t kNotReady = 12;
-inline constexpr uint8_t kSelectNotReady = 50;
-inline constexpr uint8_t kAxisNotInstalled = 51;
-
 // The rule for a chip out of reach. A select that a command needed and that failed silences the
 // chip until a select succeeds; a read that got no answer (or that could not be made, its
 // select having failed) answers 0 and silences the chip until the command ends. While silenced,
@@ -108,9 +101,9 @@ inline bool chip_silenced() {
 inline bool read_failed() {
     return state().ReadFailure != 0;
 }
-// The code of that read's failure, 0 when none failed.
-inline uint8_t read_failure() {
-    return state().ReadFailure;
+// The code of that read's failure, AXDRV_NO_ERROR when none failed.
+inline axdrv_error_code read_failure() {
+    return stored_error_code(state().ReadFailure);
 }
 // Each export starts with the chip reachable.
 inline void reset_chip_gate() {

@@ -40,7 +40,7 @@ foreach(lib IN LISTS libraries)
 endforeach()
 set(libtx390-dev_arch ${arch})
 set(libtx390-dev_holds include/tx390/axdrv.h include/tx390/axdrv_ext.h
-    include/tx390/axdrv_version.h include/tx390sim.h
+    include/tx390/axdrv_errors.h include/tx390/axdrv_version.h include/tx390sim.h
     ${LIBDIR}/pkgconfig/axdrv_c.pc ${LIBDIR}/pkgconfig/axdrv_b.pc ${LIBDIR}/pkgconfig/axdrv_a.pc
     ${LIBDIR}/cmake/tx390/tx390Config.cmake ${LIBDIR}/cmake/tx390/tx390ConfigVersion.cmake
     ${LIBDIR}/cmake/tx390/tx390Targets.cmake)

@@ -6,28 +6,32 @@
 #include <string>
 #include <system_error>
 
+#include "tx390/axdrv_errors.h"
+
 /** @file
  * Errors of the C++ API: the ErrorStatus codes as an enum and an error category, and the
  * exceptions that Board and Axis throw. */
 
 namespace tx390 {
 
-/** The ErrorStatus codes that the library documents (tx390/axdrv_ext.h, docs/errors.md), with
- * their values. 0, no error, is an empty std::error_code. axdrv_a keeps no error status. */
+/** The ErrorStatus codes that the library documents: each is the code of tx390/axdrv_errors.h's
+ * axdrv_error_code of the same name (AXDRV_ERR_NOT_READY for not_ready), which says what it
+ * means, as docs/errors.md does. 0, no error, is an empty std::error_code. axdrv_a keeps no
+ * error status. */
 enum class Errc : int {
-    checksum_mismatch = 1,           ///< the chip's checksum did not match the command
-    ready_lost_in_transfer = 10,     ///< the chip stopped answering ready inside a transfer
-    unknown_command_opcode = 11,     ///< setQMC was given no opcode the library sends
-    not_ready = 12,                  ///< the chip was not ready for a command or a read
-    unknown_read_opcode = 13,        ///< getQMC was given no opcode the library reads
-    select_not_ready = 50,           ///< the chip was not ready for the axis selection
-    axis_not_installed = 51,         ///< the axis is not installed on this board
-    command_not_found = 101,         ///< the text command is not in the command table
-    value_out_of_range = 102,        ///< the text command's number does not fit 32 bits
-    edge_search_canceled = 230,      ///< the edge search was canceled
-    limit_before_reference = 231,    ///< the edge search hit a limit switch first
-    edge_search_without_axis = 232,  ///< the edge search was given no axis
-    wait_canceled = 233,             ///< a wait was ended by the cancel request
+    checksum_mismatch = AXDRV_ERR_CHECKSUM_MISMATCH,
+    ready_lost_in_transfer = AXDRV_ERR_READY_LOST_IN_TRANSFER,
+    unknown_command_opcode = AXDRV_ERR_UNKNOWN_COMMAND_OPCODE,
+    not_ready = AXDRV_ERR_NOT_READY,
+    unknown_read_opcode = AXDRV_ERR_UNKNOWN_READ_OPCODE,
+    select_not_ready = AXDRV_ERR_SELECT_NOT_READY,
+    axis_not_installed = AXDRV_ERR_AXIS_NOT_INSTALLED,
+    command_not_found = AXDRV_ERR_COMMAND_NOT_FOUND,
+    value_out_of_range = AXDRV_ERR_VALUE_OUT_OF_RANGE,
+    edge_search_canceled = AXDRV_ERR_EDGE_SEARCH_CANCELED,
+    limit_before_reference = AXDRV_ERR_LIMIT_BEFORE_REFERENCE,
+    edge_search_without_axis = AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS,
+    wait_canceled = AXDRV_ERR_WAIT_CANCELED,
 };
 
 /** The category of the ErrorStatus codes.

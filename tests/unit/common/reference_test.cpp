@@ -8,15 +8,14 @@
 #include <string_view>
 
 #include "command/entry.h"
-#include "command/io_commands.h"
 #include "command/table.h"
 #include "generation.h"
-#include "port/protocol.h"
 #include "tx390/axdrv_commands.h"
 #include "tx390/axdrv_ext.h"
 
 extern "C" size_t tx390_c_view_row_count(int generation);
 extern "C" const char* tx390_c_view_error_text(int code);
+extern "C" int tx390_c_view_wait_canceled();
 
 namespace tx390::test {
 namespace {
@@ -61,30 +60,48 @@ TEST(CommandReference, OtherGenerationsAndTheCViewAnswerTheirTableSizes) {
     }
 }
 
-// The library's named codes are the ones its documentation tables.
-static_assert(kSelectNotReady == 50 && kAxisNotInstalled == 51 && kWaitCanceledCode == 233);
+// Every code the library documents that it sets, by its name and with its documented value:
+// the protocol's 1, 10, 11, 12, 13 and 50, the refused axis 51, translate's 101 and 102, the
+// edge search's 230 to 232 and the canceled wait's 233.
+struct DocumentedCode {
+    axdrv_error_code name;
+    int value;
+};
+constexpr DocumentedCode kDocumentedCodes[] = {
+    {AXDRV_ERR_CHECKSUM_MISMATCH, 1},        {AXDRV_ERR_READY_LOST_IN_TRANSFER, 10},
+    {AXDRV_ERR_UNKNOWN_COMMAND_OPCODE, 11},  {AXDRV_ERR_NOT_READY, 12},
+    {AXDRV_ERR_UNKNOWN_READ_OPCODE, 13},     {AXDRV_ERR_SELECT_NOT_READY, 50},
+    {AXDRV_ERR_AXIS_NOT_INSTALLED, 51},      {AXDRV_ERR_COMMAND_NOT_FOUND, 101},
+    {AXDRV_ERR_VALUE_OUT_OF_RANGE, 102},     {AXDRV_ERR_EDGE_SEARCH_CANCELED, 230},
+    {AXDRV_ERR_LIMIT_BEFORE_REFERENCE, 231}, {AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS, 232},
+    {AXDRV_ERR_WAIT_CANCELED, 233},
+};
 
-// Every code the library documents that it sets: the protocol's 1, 10, 11, 12, 13 and 50, the
-// refused axis 51, translate's 101 and 102, the edge search's 230 to 232 and the canceled wait's
-// 233.
-constexpr int kDocumentedCodes[] = {1, 10, 11, 12, 13, 50, 51, 101, 102, 230, 231, 232, 233};
+TEST(ErrorText, EveryNameHasItsDocumentedValue) {
+    EXPECT_EQ(AXDRV_NO_ERROR, 0);
+    EXPECT_EQ(tx390_c_view_wait_canceled(), 233) << "the name as a C program sees it";
+    for (const DocumentedCode& code : kDocumentedCodes)
+        EXPECT_EQ(static_cast<int>(code.name), code.value) << axdrv_error_text(code.value);
+}
 
 TEST(ErrorText, EveryDocumentedCodeHasItsOwnText) {
     std::set<std::string> seen;
-    for (int code : kDocumentedCodes) {
-        const char* text = axdrv_error_text(code);
+    for (const DocumentedCode& code : kDocumentedCodes) {
+        const char* text = axdrv_error_text(code.value);
         ASSERT_NE(text, nullptr);
-        EXPECT_STRNE(text, "unknown error code") << code;
-        EXPECT_STRNE(text, "no error") << code;
-        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << code;
-        EXPECT_TRUE(seen.insert(text).second) << code << " repeats another code's text";
-        EXPECT_STREQ(tx390_c_view_error_text(code), text) << code;
+        EXPECT_STRNE(text, "unknown error code") << code.value;
+        EXPECT_STRNE(text, "no error") << code.value;
+        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << code.value;
+        EXPECT_TRUE(seen.insert(text).second) << code.value << " repeats another code's text";
+        EXPECT_STREQ(tx390_c_view_error_text(code.value), text) << code.value;
+        EXPECT_STREQ(axdrv_error_text(code.name), text) << code.value;
     }
 }
 
 TEST(ErrorText, NoErrorAndUnknownCodes) {
     EXPECT_STREQ(axdrv_error_text(0), "no error");
-    const std::set<int> documented(std::begin(kDocumentedCodes), std::end(kDocumentedCodes));
+    std::set<int> documented;
+    for (const DocumentedCode& code : kDocumentedCodes) documented.insert(code.value);
     for (int code : {-1, 2, 9, 14, 49, 52, 100, 103, 229, 234, 255, 256, 1000}) {
         ASSERT_EQ(documented.count(code), 0u);
         EXPECT_STREQ(axdrv_error_text(code), "unknown error code") << code;
@@ -92,7 +109,7 @@ TEST(ErrorText, NoErrorAndUnknownCodes) {
 }
 
 TEST(ErrorText, TheCanceledWaitNamesItsReport) {
-    EXPECT_NE(std::strstr(axdrv_error_text(kWaitCanceledCode), "\"Wait canceled\""), nullptr);
+    EXPECT_NE(std::strstr(axdrv_error_text(AXDRV_ERR_WAIT_CANCELED), "\"Wait canceled\""), nullptr);
 }
 
 // Reports as the library writes them: the error texts of every generation, the whole failure
