@@ -278,10 +278,11 @@ TEST_F(HostInterface, TwoWordRegistersReadBack) {
         std::uint8_t write, read;
         std::int32_t value;
     };
-    const Case cases[] = {{16, 74, -123456}, {17, 75, 120000},   {18, 76, 4096},
+    const Case cases[] = {{16, 74, -123456}, {17, 75, 120000},    {18, 76, 4096},
                           {19, 88, -7},      {20, 89, INT32_MIN}, {22, 87, INT32_MAX}};
     for (const Case& c : cases) host.command2(c.write, c.value);
-    for (const Case& c : cases) EXPECT_EQ(host.read_long(c.read), c.value) << "write " << int(c.write);
+    for (const Case& c : cases)
+        EXPECT_EQ(host.read_long(c.read), c.value) << "write " << int(c.write);
     host.select(2);
     EXPECT_EQ(host.read_long(74), 0) << "each axis has its own registers";
 }

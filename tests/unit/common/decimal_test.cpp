@@ -1,11 +1,11 @@
 // Decimal text of integers as the trace lines and the reports spell them.
+#include "decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "decimal.h"
 
 namespace tx390::test {
 namespace {
