@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "command/translate.h"
+#include "decimal.h"
 #include "generation.h"
 #include "platform/platform.h"
 
@@ -22,17 +23,8 @@ class Line {
   public:
     Line& text(const char* s) { return append(s, std::strlen(s)); }
     Line& number(int64_t v) {
-        uint64_t magnitude = static_cast<uint64_t>(v);
-        if (v < 0) magnitude = 0 - magnitude;
-        char digits[24];
-        char* const end = digits + sizeof digits;
-        char* p = end;
-        do {
-            *--p = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        if (v < 0) *--p = '-';
-        return append(p, static_cast<std::size_t>(end - p));
+        char digits[kDecimalMax];
+        return append(digits, static_cast<std::size_t>(put_decimal(digits, v) - digits));
     }
     Line& hex(unsigned v, int digits) {
         static const char kDigits[] = "0123456789abcdef";

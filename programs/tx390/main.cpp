@@ -46,37 +46,42 @@ const char kFooter[] =
     "12MA100 as axis 1 at 2100) is refused with the reason, as a failed command; --raw sends "
     "every line as typed.";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"tx390 " AXDRV_VERSION_STRING
-                 ": board information, text commands, an interactive shell and motion "
-                 "recording for the TX-390 motion-control board.",
-                 "tx390"};
-    app.footer(kFooter);
-    app.set_version_flag("--version", "tx390 " AXDRV_VERSION_STRING);
-    app.set_help_all_flag("--help-all", "Print this help with every subcommand's options");
-    app.require_subcommand(1);
-
-    Options options;
+// What the options beside Options choose: the library, the board behind it and its profile.
+struct BoardChoice {
     std::string generation = "c", bus, sim, trace, profile_file;
     long base = -1;
-    CLI::Option* generation_option =
-        app.add_option("-g,--generation", generation,
+    CLI::Option* generation_option = nullptr;
+};
+
+// The subcommands, to tell which one the command line named.
+struct Subcommands {
+    CLI::App* info = nullptr;
+    CLI::App* cmd = nullptr;
+    CLI::App* shell = nullptr;
+    CLI::App* record = nullptr;
+    CLI::App* save = nullptr;
+    CLI::App* load = nullptr;
+    CLI::App* web = nullptr;
+    std::optional<int> web_port;
+};
+
+void add_board_options(CLI::App& app, BoardChoice& choice, Options& options) {
+    choice.generation_option =
+        app.add_option("-g,--generation", choice.generation,
                        "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
             ->check(CLI::IsMember({"c", "b", "a"}))
             ->type_name("G")
             ->default_str("c");
-    app.add_option("--bus", bus,
+    app.add_option("--bus", choice.bus,
                    "Board behind the ports: hw (the hardware, the library's default), sim (the "
                    "simulated board) or none (a board that is absent)")
         ->check(CLI::IsMember({"hw", "sim", "none"}))
         ->type_name("BUS");
-    app.add_option("--sim", sim,
+    app.add_option("--sim", choice.sim,
                    "The simulated board's scenario, \"key=value;...\" (mode=fast|realtime, "
                    "axes=N, ref<n>=POS, fault=F, ...; see the README)")
         ->type_name("SCENARIO");
-    app.add_option("--trace", trace, "Append every port access to FILE (the bus trace)")
+    app.add_option("--trace", choice.trace, "Append every port access to FILE (the bus trace)")
         ->type_name("FILE");
     app.add_flag("--raw", options.raw,
                  "Send each text command to the library as typed. Without it tx390 refuses, "
@@ -92,13 +97,13 @@ int main(int argc, char** argv) {
                    "timed out. Without it the waits have no limit")
         ->check(CLI::Range(1L, 86400000L))
         ->type_name("MS");
-    app.add_option("--base", base,
+    app.add_option("--base", choice.base,
                    "Base port of the board (decimal or 0x-hex), set with Set_BaseAddress before "
                    "anything else; the library counted the axes at 528 when it loaded")
         ->check(CLI::Range(0L, 65535L))
         ->type_name("PORT");
 
-    app.add_option("--profile", profile_file,
+    app.add_option("--profile", choice.profile_file,
                    "Stage profile (TOML, schema 1; see examples/stage.toml): the board comes from "
                    "its [board] (generation, bus, base), except what -g, --bus and --base give, "
                    "which win, and a bus that TX390_BUS gives; info shows its axes (name, unit, "
@@ -108,13 +113,17 @@ int main(int argc, char** argv) {
                    "text-language move (MA, MR, GH, VectorA, VectorR) to a target outside the "
                    "soft limits and an SV above max_velocity")
         ->type_name("FILE");
+}
 
-    CLI::App* info = app.add_subcommand(
+CLI::App* add_info(CLI::App& app) {
+    return app.add_subcommand(
         "info",
         "Show whether a board answers, the base address, the board status byte, the "
         "error status, the installed axes and per axis the position, position error and "
         "status word. Reads only; moves nothing.");
+}
 
+CLI::App* add_cmd(CLI::App& app, Options& options) {
     CLI::App* cmd = app.add_subcommand(
         "cmd",
         "Run each TEXT through translate (e.g. 1SV80000 1SA800000 1MA20000 1WS 1TP) and "
@@ -125,7 +134,10 @@ int main(int argc, char** argv) {
     cmd->add_option("TEXT", options.texts, "Text commands, [axis]MNEMONIC[value]")->required();
     cmd->add_flag("-k,--keep-going", options.keep_going,
                   "Run the remaining commands after a failed one");
+    return cmd;
+}
 
+CLI::App* add_shell(CLI::App& app, Options& options) {
     std::string shell_help =
         "Interactive prompt: one text command a line, 'help' lists the generation's commands "
         "with their meaning and value unit ('help SV': one in full), 'quit' ends. ";
@@ -142,7 +154,10 @@ int main(int argc, char** argv) {
     CLI::App* shell = app.add_subcommand("shell", shell_help);
     shell->add_flag("-k,--keep-going", options.keep_going,
                     "In a script, run the remaining lines after a failed one");
+    return shell;
+}
 
+CLI::App* add_record(CLI::App& app, Options& options) {
     CLI::App* record = app.add_subcommand(
         "record",
         "Sample AXES every --interval ms (position, position error, status word) and "
@@ -177,7 +192,10 @@ int main(int argc, char** argv) {
         ->type_name("MS");
     record->add_option("-o,--output", options.output, "CSV file (default: standard output)")
         ->type_name("FILE");
+    return record;
+}
 
+void add_settings(CLI::App& app, Options& options, Subcommands& chosen) {
     CLI::App* settings = app.add_subcommand(
         "settings", "The chip settings of the axes as a stage profile: save and load.");
     settings->require_subcommand(1);
@@ -203,7 +221,11 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("FILE");
     load->add_flag("-n,--dry-run", options.dry_run, "Show what would change; send nothing");
+    chosen.save = save;
+    chosen.load = load;
+}
 
+CLI::App* add_web(CLI::App& app, std::optional<int>& port) {
     CLI::App* web = app.add_subcommand(
         "web",
         "The bench console in the browser (Linux): serves one page on 127.0.0.1 only and prints "
@@ -215,11 +237,24 @@ int main(int argc, char** argv) {
         "STOP for every axis (also the Escape key). One page at a time holds motion control; "
         "the others watch. Runs until Ctrl-C or SIGTERM, which end every wait, stop every axis "
         "the console moved and end the program (status 130, 143).");
-    std::optional<int> web_port;
-    web->add_option("--port", web_port, "Port on 127.0.0.1 (default: a free one)")
+    web->add_option("--port", port, "Port on 127.0.0.1 (default: a free one)")
         ->check(CLI::Range(1, 65535))
         ->type_name("N");
+    return web;
+}
 
+// In the order the help lists them.
+void add_subcommands(CLI::App& app, Options& options, Subcommands& chosen) {
+    chosen.info = add_info(app);
+    chosen.cmd = add_cmd(app, options);
+    chosen.shell = add_shell(app, options);
+    chosen.record = add_record(app, options);
+    add_settings(app, options, chosen);
+    chosen.web = add_web(app, chosen.web_port);
+}
+
+// The exit status when the command line ends the program: the help, the version, a usage error.
+std::optional<int> parse(CLI::App& app, int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -230,65 +265,115 @@ int main(int argc, char** argv) {
         std::fputs(err.str().c_str(), stderr);
         return unless_output_failed(code == 0 ? kExitOk : kExitUsage);
     }
+    return std::nullopt;
+}
 
+// Readies the web console before the board, whose library may start threads: they must not
+// take the signals that end the server. The exit status when this build has no console.
+std::optional<int> prepare_web(const CLI::App& web) {
+    if (!web) return std::nullopt;
 #ifdef TX390_HAVE_WEB
-    // Before the board, whose library may start threads: they must not take the signals that
-    // end the server.
-    if (*web) tx390web::block_shutdown_signals();
+    tx390web::block_shutdown_signals();
+    return std::nullopt;
 #else
-    if (*web) {
-        std::fprintf(stderr, "tx390: this build of tx390 has no web console (%s)\n",
+    std::fprintf(stderr, "tx390: this build of tx390 has no web console (%s)\n",
 #ifdef _WIN32
-                     "it runs on Linux only"
+                 "it runs on Linux only"
 #else
-                     "built without cpp-httplib or with TX390_WEB off"
+                 "built without cpp-httplib or with TX390_WEB off"
 #endif
-        );
+    );
+    return kExitUsage;
+#endif
+}
+
+// The stage profile, when there is one: -g wins over its generation. The exit status when it
+// cannot be read.
+std::optional<int> read_profile(const BoardChoice& choice, std::optional<tx390::Profile>& profile) {
+    if (choice.profile_file.empty()) return std::nullopt;
+    try {
+        profile = tx390::load_profile(choice.profile_file);
+    } catch (const tx390::ProfileError& e) {
+        std::fprintf(stderr, "tx390: %s\n", e.what());
         return kExitUsage;
     }
-#endif
-    if (*load && profile_file.empty()) profile_file = options.settings_file;
-    std::optional<tx390::Profile> profile;
-    if (!profile_file.empty()) {
-        try {
-            profile = tx390::load_profile(profile_file);
-        } catch (const tx390::ProfileError& e) {
-            std::fprintf(stderr, "tx390: %s\n", e.what());
-            return kExitUsage;
-        }
-        if (generation_option->count() > 0) profile->board.generation = generation[0];
-    }
-    tx390::BoardOptions board_options;
-    if (!bus.empty())
-        board_options.bus = bus == "sim"    ? tx390::Bus::simulated
-                            : bus == "none" ? tx390::Bus::absent
-                                            : tx390::Bus::hardware;
-    if (!sim.empty()) board_options.scenario = sim;
-    if (!trace.empty()) board_options.trace = trace;
-    if (base >= 0) board_options.base = static_cast<int>(base);
+    if (choice.generation_option->count() > 0) profile->board.generation = choice.generation[0];
+    return std::nullopt;
+}
 
-    try {
-        const tx390::Board board =
-            profile ? tx390::Board(*profile, board_options)
-                    : tx390::Board(*tx390::generation_of(generation[0]), board_options);
-        options.generation = board.driver().letter();
-        const std::string base_text = std::to_string(board.base());
+tx390::BoardOptions board_options(const BoardChoice& choice) {
+    tx390::BoardOptions board_options;
+    if (!choice.bus.empty())
+        board_options.bus = choice.bus == "sim"    ? tx390::Bus::simulated
+                            : choice.bus == "none" ? tx390::Bus::absent
+                                                   : tx390::Bus::hardware;
+    if (!choice.sim.empty()) board_options.scenario = choice.sim;
+    if (!choice.trace.empty()) board_options.trace = choice.trace;
+    if (choice.base >= 0) board_options.base = static_cast<int>(choice.base);
+    return board_options;
+}
+
+// The named subcommand on the board.
+int run_subcommand(const tx390::Board& board, const Subcommands& chosen, Options& options,
+                   const std::string& profile_file) {
+    options.generation = board.driver().letter();
+    const std::string base_text = std::to_string(board.base());
 #ifdef TX390_HAVE_WEB
-        if (*web) {
-            if (!board.answers()) return no_board(board, base_text);
-            return tx390web::run_web(board, {web_port, options.raw, options.timeout_ms, profile_file});
-        }
-#endif
-        interrupt::install(board.driver());
-        if (*info) return run_info(board, base_text);
+    if (*chosen.web) {
         if (!board.answers()) return no_board(board, base_text);
-        if (*cmd) return run_cmd(board, options);
-        if (*shell) return run_shell(board, options);
-        if (*save) return run_settings_save(board, options);
-        if (*load) return run_settings_load(board, options);
-        return run_record(board, options);
+        return tx390web::run_web(board,
+                                 {chosen.web_port, options.raw, options.timeout_ms, profile_file});
+    }
+#else
+    (void)profile_file;
+#endif
+    interrupt::install(board.driver());
+    if (*chosen.info) return run_info(board, base_text);
+    if (!board.answers()) return no_board(board, base_text);
+    if (*chosen.cmd) return run_cmd(board, options);
+    if (*chosen.shell) return run_shell(board, options);
+    if (*chosen.save) return run_settings_save(board, options);
+    if (*chosen.load) return run_settings_load(board, options);
+    return run_record(board, options);
+}
+
+// Opens the board the choice names (from the profile when there is one) and runs the subcommand.
+int run_on_board(const BoardChoice& choice, const std::optional<tx390::Profile>& profile,
+                 const Subcommands& chosen, Options& options) {
+    try {
+        const tx390::BoardOptions opened = board_options(choice);
+        const tx390::Board board =
+            profile ? tx390::Board(*profile, opened)
+                    : tx390::Board(*tx390::generation_of(choice.generation[0]), opened);
+        return run_subcommand(board, chosen, options, choice.profile_file);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tx390: %s\n", e.what());
         return kExitSystem;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"tx390 " AXDRV_VERSION_STRING
+                 ": board information, text commands, an interactive shell and motion "
+                 "recording for the TX-390 motion-control board.",
+                 "tx390"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", "tx390 " AXDRV_VERSION_STRING);
+    app.set_help_all_flag("--help-all", "Print this help with every subcommand's options");
+    app.require_subcommand(1);
+
+    Options options;
+    BoardChoice choice;
+    Subcommands chosen;
+    add_board_options(app, choice, options);
+    add_subcommands(app, options, chosen);
+    if (const auto status = parse(app, argc, argv)) return *status;
+    if (const auto status = prepare_web(*chosen.web)) return *status;
+    // settings load takes its settings from the profile it loads, unless --profile names one.
+    if (*chosen.load && choice.profile_file.empty()) choice.profile_file = options.settings_file;
+    std::optional<tx390::Profile> profile;
+    if (const auto status = read_profile(choice, profile)) return *status;
+    return run_on_board(choice, profile, chosen, options);
 }

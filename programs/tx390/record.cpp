@@ -125,59 +125,74 @@ class CsvRecording {
     std::chrono::steady_clock::time_point last_progress_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-int run_record(const Board& board, const Options& options) {
+// False, told on stderr, when an axis to record is not installed.
+bool axes_installed(const Board& board, const Options& options) {
     const int axes = board.driven_axes();
     for (int axis : options.axes) {
         if (axis < 1 || axis > axes) {
             std::fprintf(stderr, "tx390 record: axis %d is not installed (axes 1 to %d)\n", axis,
                          axes);
-            return kExitUsage;
+            return false;
         }
     }
-    // Binary: the CSV's lines end with a bare "\n" on Windows too.
-    FILE* out = stdout;
+    return true;
+}
+
+// Where the CSV goes: standard output, or the --output file; nullptr, told on stderr, when the
+// file cannot be opened. Binary: the CSV's lines end with a bare "\n" on Windows too.
+FILE* open_csv(const Options& options) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (!options.output.empty() && options.output != "-") {
-        out = std::fopen(options.output.c_str(), "wb");
-        if (out == nullptr) {
-            std::perror(("tx390: cannot write " + options.output).c_str());
-            return kExitSystem;
-        }
-    }
-    Output file(out);
-    Output& csv = out == stdout ? standard_output() : file;
+    if (options.output.empty() || options.output == "-") return stdout;
+    FILE* out = std::fopen(options.output.c_str(), "wb");
+    if (out == nullptr) std::perror(("tx390: cannot write " + options.output).c_str());
+    return out;
+}
 
+// Samples until the recording ends.
+void record_samples(const Board& board, const Options& options, CsvRecording& recording) {
+    tx390::Recording what;
+    what.axes = options.axes;
+    what.interval = std::chrono::milliseconds(options.interval_ms);
+    what.on_sample = [&](const tx390::Sample& s) { return recording.on_sample(s); };
+    what.after_first_sample = [&] { return recording.after_first_sample(); };
+    tx390::Recorder recorder(board, std::move(what));
+    recorder.wait();
+}
+
+// The progress line's last word, on a terminal.
+void tell_recorded(const CsvRecording& recording) {
+    if (!is_terminal(stderr)) return;
+    std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", recording.samples(),
+                 static_cast<unsigned long>(recording.last_elapsed()),
+                 recording.interrupted() ? ", interrupted" : "");
+}
+
+// Closes a CSV file; false, told on stderr, when some of the CSV did not get there.
+bool csv_written(FILE* out, const Options& options) {
+    if (out == stdout) return unless_output_failed(kExitOk) == kExitOk;
+    Output file(out);
+    file.close();
+    if (file.error() == 0) return true;
+    std::fprintf(stderr, "tx390: cannot write %s: %s\n", options.output.c_str(),
+                 std::strerror(file.error()));
+    return false;
+}
+
+}  // namespace
+
+int run_record(const Board& board, const Options& options) {
+    if (!axes_installed(board, options)) return kExitUsage;
+    FILE* const out = open_csv(options);
+    if (out == nullptr) return kExitSystem;
     std::fputs(recording_csv_header(options.axes).c_str(), out);
 
     interrupt::CommandScope scope;
     CsvRecording recording(board, options, out);
-    {
-        tx390::Recording what;
-        what.axes = options.axes;
-        what.interval = std::chrono::milliseconds(options.interval_ms);
-        what.on_sample = [&](const tx390::Sample& s) { return recording.on_sample(s); };
-        what.after_first_sample = [&] { return recording.after_first_sample(); };
-        tx390::Recorder recorder(board, std::move(what));
-        recorder.wait();
-    }
-    if (is_terminal(stderr))
-        std::fprintf(stderr, "\rrecorded %lu samples over %lu ms%-24s\n", recording.samples(),
-                     static_cast<unsigned long>(recording.last_elapsed()),
-                     recording.interrupted() ? ", interrupted" : "");
-    if (out != stdout) {
-        csv.close();
-        if (csv.error() != 0) {
-            std::fprintf(stderr, "tx390: cannot write %s: %s\n", options.output.c_str(),
-                         std::strerror(csv.error()));
-            return kExitSystem;
-        }
-    } else if (unless_output_failed(kExitOk) != kExitOk) {
-        return kExitSystem;
-    }
+    record_samples(board, options, recording);
+    tell_recorded(recording);
+    if (!csv_written(out, options)) return kExitSystem;
     if (recording.interrupted()) {
         interrupt::take();
         return kExitInterrupted;

@@ -1,10 +1,11 @@
 #include "board.h"
 
-#include <chrono>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "qmc_shapes.h"
 
@@ -245,11 +246,10 @@ void Board::data_write(std::uint8_t value) {
     assembled_ = (assembled_ << 8) | value;
     if (++got_ < need_) return;
     phase_ = Phase::idle;
+    write_register(op_, static_cast<std::int32_t>(assembled_));
     if (need_ == 4) {
-        run_two_word(op_, static_cast<std::int32_t>(assembled_));
         offer_checksum(op_ + (assembled_ >> 16) + (assembled_ & 0xFFFF));
     } else {
-        run_one_word(op_, static_cast<std::uint16_t>(assembled_));
         offer_checksum(op_ + (assembled_ & 0xFFFF));
     }
 }
@@ -310,77 +310,157 @@ void Board::reply(std::uint8_t op) {
     phase_ = Phase::replying;
 }
 
+// ---- chip registers -----------------------------------------------------------------------
+
+// Every register the host writes or reads: the opcode that writes it and the one that reads it
+// (0 where there is none), what a write does and what a read answers. Most keep what is written;
+// the others stand for a state of the axis or the chip. Which opcodes each chip knows, and so
+// whether an access arrives here at all, is the shape tables' business.
+struct Registers {
+    using Write = void (*)(Board&, Axis&, std::int32_t);
+    using Read = std::uint32_t (*)(Board&, Axis&);
+    struct Entry {
+        std::uint8_t write_op;
+        std::uint8_t read_op;
+        Write write;
+        Read read;
+    };
+
+    // Where a register that keeps its value lives, for the selected axis.
+    template <auto field>
+    static auto& buffered(Board&, Axis& a) {
+        return a.buffered.*field;
+    }
+    template <int n>
+    static auto& gain(Board&, Axis& a) {
+        return a.buffered.gains[n];
+    }
+    template <auto field>
+    static auto& of_axis(Board&, Axis& a) {
+        return a.*field;
+    }
+    template <auto field>
+    static auto& of_chip(Board& b, Axis&) {
+        return b.*field;
+    }
+
+    // A register that keeps what is written (a one-word register its low word) and reads it back.
+    template <auto place>
+    static constexpr Entry kept(std::uint8_t write_op, std::uint8_t read_op) {
+        return {write_op, read_op,
+                [](Board& b, Axis& a, std::int32_t v) {
+                    auto& r = place(b, a);
+                    r = static_cast<std::remove_reference_t<decltype(r)>>(v);
+                },
+                [](Board& b, Axis& a) { return static_cast<std::uint32_t>(place(b, a)); }};
+    }
+
+    static std::uint32_t none(Board&, Axis&) { return 0; }
+    static void ignored(Board&, Axis&, std::int32_t) {}
+    static std::uint32_t wide(std::int64_t v) { return static_cast<std::uint32_t>(low32(v)); }
+    static std::uint32_t signed_word(std::int64_t v) {
+        return static_cast<std::uint16_t>(clamp16(v));
+    }
+
+    static const Entry table[];
+    // By opcode: 1 + the index of the register it writes (reads) in the table, 0 for none.
+    using Index = std::array<std::uint8_t, 256>;
+    static const Index by_write;
+    static const Index by_read;
+    static constexpr Index index(std::uint8_t Entry::*op);
+};
+
+constexpr Registers::Entry Registers::table[] = {
+    // The buffered set of the axis, taken over by an update.
+    kept<buffered<&AxisRegisters::target>>(16, 74),
+    kept<buffered<&AxisRegisters::velocity>>(17, 75),
+    kept<buffered<&AxisRegisters::acceleration>>(18, 76),
+    kept<buffered<&AxisRegisters::jerk>>(19, 88),
+    kept<buffered<&AxisRegisters::ratio>>(20, 89),
+    kept<buffered<&AxisRegisters::max_acceleration>>(21, 79),
+    kept<buffered<&AxisRegisters::breakpoint>>(22, 87),
+    kept<gain<0>>(37, 80),
+    kept<gain<1>>(38, 81),
+    kept<gain<2>>(39, 82),
+    kept<gain<3>>(40, 83),
+    kept<gain<4>>(41, 85),
+    kept<gain<5>>(42, 90),  // read back on the older chip only
+    kept<gain<6>>(43, 84),
+    kept<buffered<&AxisRegisters::word47>>(47, 86),
+    // Words of the axis and of the chip that hold at once.
+    kept<of_axis<&Axis::word50>>(50, 0),
+    kept<of_axis<&Axis::word98>>(98, 110),
+    kept<of_chip<&Board::word56_>>(56, 97),
+    kept<of_chip<&Board::word6_>>(6, 0),
+    kept<of_chip<&Board::word104_>>(104, 0),
+    // The actual position: a write redefines it.
+    {77, 55, [](Board& b, Axis& a, std::int32_t v) { b.set_actual(a, v); },
+     [](Board&, Axis& a) { return wide(a.actual); }},
+    // The limit inputs' idle levels; the switches are looked at again under the new ones.
+    {102, 0,
+     [](Board& b, Axis&, std::int32_t v) {
+         b.limit_config_ = static_cast<std::uint16_t>(v);
+         for (int i = 0; i < b.axes_; ++i) b.refresh_switches(b.axis_[i]);
+     },
+     none},
+    // The update of each axis whose bit is set in the mask.
+    {91, 0,
+     [](Board& b, Axis&, std::int32_t v) {
+         for (int i = 0; i < b.axes_; ++i)
+             if (v & (1 << i)) b.update(b.axis_[i]);
+     },
+     none},
+    // What only reads show.
+    {0, 29, ignored, [](Board&, Axis& a) { return wide(a.commanded); }},
+    {0, 30, ignored,
+     [](Board&, Axis& a) { return wide(a.moving ? to_fixed(a.profile_velocity) : 0); }},
+    {0, 54, ignored,
+     [](Board&, Axis& a) {
+         a.capture_armed = true;  // reading the capture arms it again
+         return wide(a.capture);
+     }},
+    {0, 62, ignored, [](Board& b, Axis&) { return static_cast<std::uint32_t>(b.now_ * 5 / 2); }},
+    {0, 48, ignored, [](Board&, Axis& a) -> std::uint32_t { return a.events; }},
+    {0, 49, ignored, [](Board& b, Axis& a) -> std::uint32_t { return b.status_word(a); }},
+    {0, 73, ignored, [](Board&, Axis& a) -> std::uint32_t { return a.profile_mode; }},
+    {0, 103, ignored, [](Board& b, Axis&) -> std::uint32_t { return b.limit_word(); }},
+    {0, 108, ignored,
+     [](Board& b, Axis&) { return static_cast<std::uint32_t>(chip_version | ((b.axes_ - 1) << 11)); }},
+    {0, 46, ignored,
+     [](Board&, Axis& a) {
+         return signed_word(
+             a.motor_on ? static_cast<std::int64_t>(a.active.gains[0]) * (a.commanded - a.actual) : 0);
+     }},
+    {0, 96, ignored, [](Board&, Axis& a) { return signed_word(a.commanded - a.actual); }},
+    // 5 and 58 read 0: nothing there is modelled.
+};
+
+constexpr Registers::Index Registers::index(std::uint8_t Entry::*op) {
+    Index by_op{};
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const std::uint8_t o = table[i].*op;
+        if (o == 0) continue;
+        if (by_op[o] != 0) throw "an opcode reaches one register";
+        by_op[o] = static_cast<std::uint8_t>(i + 1);
+    }
+    return by_op;
+}
+
+constexpr Registers::Index Registers::by_write = index(&Entry::write_op);
+constexpr Registers::Index Registers::by_read = index(&Entry::read_op);
+
+void Board::write_register(std::uint8_t op, std::int32_t value) {
+    if (const std::uint8_t i = Registers::by_write[op]) {
+        Registers::table[i - 1].write(*this, axis_[selected_], value);
+    }
+}
+
+std::uint32_t Board::read_register(std::uint8_t op) {
+    const std::uint8_t i = Registers::by_read[op];
+    return i != 0 ? Registers::table[i - 1].read(*this, axis_[selected_]) : 0;
+}
+
 // ---- chip commands ------------------------------------------------------------------------
-
-void Board::run_two_word(std::uint8_t op, std::int32_t value) {
-    Axis& a = axis_[selected_];
-    switch (op) {
-        case 16:
-            a.buffered.target = value;
-            break;
-        case 17:
-            a.buffered.velocity = value;
-            break;
-        case 18:
-            a.buffered.acceleration = value;
-            break;
-        case 19:
-            a.buffered.jerk = value;
-            break;
-        case 20:
-            a.buffered.ratio = value;
-            break;
-        case 22:
-            a.buffered.breakpoint = value;
-            break;
-        case 77:
-            set_actual(a, value);
-            break;
-        default:
-            break;
-    }
-}
-
-void Board::run_one_word(std::uint8_t op, std::uint16_t value) {
-    Axis& a = axis_[selected_];
-    if (op >= 37 && op <= 43) {
-        a.buffered.gains[op - 37] = value;
-        return;
-    }
-    switch (op) {
-        case 21:
-            a.buffered.max_acceleration = value;
-            break;
-        case 47:
-            a.buffered.word47 = value;
-            break;
-        case 50:
-            a.word50 = value;
-            break;
-        case 98:
-            a.word98 = value;
-            break;
-        case 56:
-            word56_ = value;
-            break;
-        case 6:
-            word6_ = value;
-            break;
-        case 104:
-            word104_ = value;
-            break;
-        case 102:
-            limit_config_ = value;
-            for (int i = 0; i < axes_; ++i) refresh_switches(axis_[i]);
-            break;
-        case 91:
-            for (int i = 0; i < axes_; ++i)
-                if (value & (1u << i)) update(axis_[i]);
-            break;
-        default:
-            break;
-    }
-}
 
 void Board::run_bare(std::uint8_t op) {
     Axis& a = axis_[selected_];
@@ -439,79 +519,6 @@ std::uint16_t Board::limit_word() const {
         if (a.actual > a.limit_negative) w |= static_cast<std::uint16_t>(2u << (2 * i));
     }
     return w;
-}
-
-std::uint32_t Board::read_register(std::uint8_t op) {
-    Axis& a = axis_[selected_];
-    const auto u = [](std::int64_t v) { return static_cast<std::uint32_t>(low32(v)); };
-    const auto s16 = [](std::int64_t v) {
-        return static_cast<std::uint32_t>(static_cast<std::uint16_t>(clamp16(v)));
-    };
-    switch (op) {
-        case 29:
-            return u(a.commanded);
-        case 30:
-            return u(a.moving ? to_fixed(a.profile_velocity) : 0);
-        case 54:
-            a.capture_armed = true;
-            return u(a.capture);
-        case 55:
-            return u(a.actual);
-        case 62:
-            return static_cast<std::uint32_t>(now_ * 5 / 2);
-        case 74:
-            return u(a.buffered.target);
-        case 75:
-            return u(a.buffered.velocity);
-        case 76:
-            return u(a.buffered.acceleration);
-        case 87:
-            return u(a.buffered.breakpoint);
-        case 88:
-            return u(a.buffered.jerk);
-        case 89:
-            return u(a.buffered.ratio);
-        case 48:
-            return a.events;
-        case 49:
-            return status_word(a);
-        case 73:
-            return a.profile_mode;
-        case 79:
-            return a.buffered.max_acceleration;
-        case 80:
-            return a.buffered.gains[0];  // 37
-        case 81:
-            return a.buffered.gains[1];  // 38
-        case 82:
-            return a.buffered.gains[2];  // 39
-        case 83:
-            return a.buffered.gains[3];  // 40
-        case 84:
-            return a.buffered.gains[6];  // 43
-        case 85:
-            return a.buffered.gains[4];  // 41
-        case 90:
-            return a.buffered.gains[5];  // 42, read back on the older chip only
-        case 86:
-            return a.buffered.word47;
-        case 97:
-            return word56_;
-        case 103:
-            return limit_word();
-        case 108:
-            return static_cast<std::uint32_t>(chip_version | ((axes_ - 1) << 11));
-        case 110:
-            return a.word98;
-        case 46:
-            return s16(a.motor_on
-                           ? static_cast<std::int64_t>(a.active.gains[0]) * (a.commanded - a.actual)
-                           : 0);
-        case 96:
-            return s16(a.commanded - a.actual);
-        default:
-            return 0;  // 5, 58
-    }
 }
 
 // ---- motion -------------------------------------------------------------------------------

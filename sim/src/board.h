@@ -98,11 +98,11 @@ class Board {
     void offer_checksum(std::uint32_t sum);
     void reply(std::uint8_t op);
 
-    // Chip.
-    void run_two_word(std::uint8_t op, std::int32_t value);
-    void run_one_word(std::uint8_t op, std::uint16_t value);
-    void run_bare(std::uint8_t op);
+    // Chip. Register writes and reads both go through one table of the registers (board.cpp).
+    friend struct Registers;
+    void write_register(std::uint8_t op, std::int32_t value);
     std::uint32_t read_register(std::uint8_t op);
+    void run_bare(std::uint8_t op);
     std::uint16_t status_word(const Axis& a) const;
     std::uint16_t limit_word() const;
     void update(Axis& a);

@@ -272,6 +272,21 @@ TEST_F(HostInterface, GainsReadBack) {
     EXPECT_EQ(host.read_word(80), 78);
 }
 
+// The two-word registers read back the buffered value, the one last written, before any update.
+TEST_F(HostInterface, TwoWordRegistersReadBack) {
+    struct Case {
+        std::uint8_t write, read;
+        std::int32_t value;
+    };
+    const Case cases[] = {{16, 74, -123456}, {17, 75, 120000},    {18, 76, 4096},
+                          {19, 88, -7},      {20, 89, INT32_MIN}, {22, 87, INT32_MAX}};
+    for (const Case& c : cases) host.command2(c.write, c.value);
+    for (const Case& c : cases)
+        EXPECT_EQ(host.read_long(c.read), c.value) << "write " << int(c.write);
+    host.select(2);
+    EXPECT_EQ(host.read_long(74), 0) << "each axis has its own registers";
+}
+
 TEST_F(HostInterface, OtherPortsAndBaseAddress) {
     EXPECT_EQ(tx390sim_port_in(527), 0xFF);
     EXPECT_EQ(tx390sim_port_in(532), 0xFF);

@@ -28,8 +28,6 @@ constexpr int32_t kSearchDistance32f = 10000000;
 constexpr int32_t kSearchPollMs32f = 4;
 constexpr int32_t kCaptureSettleMs32f = 6;
 
-constexpr uint8_t kBrakeMotor1 = 0x40;
-constexpr uint8_t kBrakeMotor2 = 0x80;
 constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kOutputChannels) - 1);
 
 // Low byte of the axis status word ("TS:" row): bit 3 the reference signal, bits 5 and 6 a limit.
@@ -123,10 +121,6 @@ void show_outputs(Command& c) {
     write_outputs(s.OutputState);
     c.report.set("OUTPUT:");
     append_bit_text(c.report, s.OutputState);
-}
-
-uint8_t brake_bit(uint8_t motor) {
-    return motor == 1 ? kBrakeMotor1 : kBrakeMotor2;
 }
 
 // The search's long move, then the capture armed and the status cleared, each a step of its own

@@ -31,6 +31,11 @@ void wait_for_inputs(Command& c);
 // "FEP:" and "FEN:": drive the axis until its reference signal (or a limit) shows.
 void find_edge_positive(Command& c);
 void find_edge_negative(Command& c);
+// The bit of motor 1's or motor 2's brake in the digital port's output byte: set while the
+// brake is released.
+constexpr uint8_t brake_bit(uint8_t motor) {
+    return static_cast<uint8_t>(motor == 1 ? 0x40 : 0x80);
+}
 // "BN:" and "BF:": engage (motor off) and release the brake of motor 1 or 2.
 void brake_on(Command& c);
 void brake_off(Command& c);

@@ -2,9 +2,11 @@
 
 #include "command/conversions.h"
 #include "command/executor.h"
+#include "command/io_commands.h"
 #include "command/table.h"
 #include "generation.h"
 #include "motion/queries.h"
+#include "motion/vector.h"
 #include "port/ports.h"
 #include "port/protocol.h"
 #include "state.h"
@@ -29,8 +31,6 @@ constexpr uint8_t kStopKeepingVelocity = opcode_of("STP:");  // 70
 
 // The axes whose ratio register the commands reach: the ratio belongs to the pair 1 and 2.
 constexpr uint8_t kRatioAxes = 2;
-// Brake bits of motors 1 and 2 in OutputState.
-constexpr uint8_t kBrakeBit[] = {0, 0x40, 0x80};
 constexpr int32_t kRestartDl = 2000;  // the "DL:" value a restart leaves
 constexpr int32_t kMotorOffPauseMs = 500;
 
@@ -42,10 +42,6 @@ constexpr uint8_t half_to_even(uint8_t n) {
 static_assert(half_to_even(0) == 0 && half_to_even(1) == 0 && half_to_even(2) == 1 &&
               half_to_even(3) == 2 && half_to_even(4) == 2 && half_to_even(5) == 2 &&
               half_to_even(7) == 4);
-
-int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 void append_entry(Command& c, uint8_t axis) {
     c.report.append_label(axis);
@@ -204,7 +200,7 @@ void motor_on(Command& c) {
     for_each_addressed_axis(c, [&](uint8_t i) {
         // A motor must not drive against its own engaged brake: release it first.
         if constexpr (kHasBrakes) {
-            if ((i == 1 || i == 2) && (state().OutputState & kBrakeBit[i]) == 0) {
+            if ((i == 1 || i == 2) && (state().OutputState & brake_bit(i)) == 0) {
                 run_nested(c, i, row::BF, 0);
             }
         }

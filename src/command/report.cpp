@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "command/entry.h"
+#include "decimal.h"
 
 namespace tx390 {
 
@@ -15,17 +16,8 @@ void Report::append(std::string_view text) {
 }
 
 void Report::append_number(int64_t value) {
-    char digits[24];
-    std::size_t n = 0;
-    const bool negative = value < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) digits[n++] = '-';
-    std::reverse(digits, digits + n);
-    append({digits, n});
+    char digits[kDecimalMax];
+    append({digits, static_cast<std::size_t>(put_decimal(digits, value) - digits)});
 }
 
 void Report::append_label(uint8_t axis) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "decimal.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 
@@ -146,17 +147,6 @@ void write_comment(const char* text, size_t length) {
     std::memcpy(g_end, text, held);
     std::memcpy(g_end + held + 1, text + held + 1, length - held - 1);
     finish_line(g_end + length + 1, held, text[held]);
-}
-
-char* put_decimal(char* p, uint64_t v) {
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) *p++ = digits[--n];
-    return p;
 }
 
 // Texts copied whole, blank-filled: the blanks past a text land where blanks stand already.
