@@ -136,6 +136,12 @@ Reply settled(const Board& board, Reply reply, WaitResult ended) {
 
 }  // namespace
 
+std::optional<Bus> bus_named(std::string_view name) noexcept {
+    for (const Bus bus : {Bus::hardware, Bus::simulated, Bus::absent})
+        if (name == bus_name(bus)) return bus;
+    return std::nullopt;
+}
+
 bool Reply::failed() const {
     return !refused.empty() || is_failure_report(report) || error_status != 0;
 }

@@ -545,6 +545,14 @@ INSTANTIATE_TEST_SUITE_P(Generations, ApiOnSimulatedBoard, ::testing::ValuesIn(k
                          });
 
 // A reply has failed by its report as axdrv_report_is_error tells, whatever its length.
+TEST(Bus, NamedAsTX390BusNamesIt) {
+    EXPECT_EQ(bus_named("hw"), Bus::hardware);
+    EXPECT_EQ(bus_named("sim"), Bus::simulated);
+    EXPECT_EQ(bus_named("none"), Bus::absent);
+    for (const char* other : {"", "HW", "Sim", "simulated", "hw "})
+        EXPECT_EQ(bus_named(other), std::nullopt) << "'" << other << "'";
+}
+
 TEST(Reply, FailsByEveryFailureReportAndNoOtherReport) {
     const struct {
         std::string report;

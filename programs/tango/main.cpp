@@ -18,10 +18,8 @@ using namespace tx390tango;
 
 tx390::BoardOptions board_options(const ServerOptions& o) {
     tx390::BoardOptions b;
-    if (!o.bus.empty())
-        b.bus = o.bus == "sim"    ? tx390::Bus::simulated
-                : o.bus == "none" ? tx390::Bus::absent
-                                  : tx390::Bus::hardware;
+    // The option takes only the names of a bus.
+    if (!o.bus.empty()) b.bus = tx390::bus_named(o.bus);
     if (!o.sim.empty()) b.scenario = o.sim;
     if (!o.trace.empty()) b.trace = o.trace;
     b.base = o.base;

@@ -303,10 +303,8 @@ std::optional<int> read_profile(const BoardChoice& choice, std::optional<tx390::
 
 tx390::BoardOptions board_options(const BoardChoice& choice) {
     tx390::BoardOptions board_options;
-    if (!choice.bus.empty())
-        board_options.bus = choice.bus == "sim"    ? tx390::Bus::simulated
-                            : choice.bus == "none" ? tx390::Bus::absent
-                                                   : tx390::Bus::hardware;
+    // The option takes only the names of a bus.
+    if (!choice.bus.empty()) board_options.bus = tx390::bus_named(choice.bus);
     if (!choice.sim.empty()) board_options.scenario = choice.sim;
     if (!choice.trace.empty()) board_options.trace = choice.trace;
     if (choice.base >= 0) board_options.base = static_cast<int>(choice.base);

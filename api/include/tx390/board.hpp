@@ -26,6 +26,10 @@ enum class Bus {
     absent,     ///< "none", a board that is absent
 };
 
+/** @param name a TX390_BUS value: "hw", "sim" or "none".
+ * @return its bus; std::nullopt for any other text. */
+std::optional<Bus> bus_named(std::string_view name) noexcept;
+
 /** How a Board loads its library. Each set member becomes the environment variable the library
  * reads when it loads (TX390_BUS, TX390_SIM, TX390_TRACE); unset ones leave the environment as
  * it is. A library already loaded in the process keeps the configuration it was loaded with. */
