@@ -1,7 +1,8 @@
 // Instructions of a call through the C++ API against the C export it wraps, counted by
 // callgrind (scripts/api_cost.sh): each loop below makes N calls of one kind, on the simulated
 // board in fast mode with axis 1 at 20000 (not the failure value 0), through the linked axdrv_c.
-//   api_cost_probe <c_get_pos|cpp_position|c_move_a|cpp_move_to|c_translate|c_translate_checked|cpp_command> N
+//   api_cost_probe
+//   <c_get_pos|cpp_position|c_move_a|cpp_move_to|c_translate|c_translate_checked|cpp_command> N
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

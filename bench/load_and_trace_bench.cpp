@@ -89,8 +89,8 @@ enum class Trace { off, on };
 
 std::string trace_path() {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/tx390-bench-" +
-           std::to_string(getpid()) + ".trace";
+    return std::string(dir != nullptr ? dir : "/tmp") + "/tx390-bench-" + std::to_string(getpid()) +
+           ".trace";
 }
 
 platform::Backend bus_backend(Bus bus) {
@@ -107,7 +107,7 @@ platform::Backend bus_backend(Bus bus) {
 // The library on that bus, traced or not, set up as the load-time step would (its traffic
 // goes into the trace, too); the trace file is removed afterwards.
 class OnBus {
-public:
+  public:
     OnBus(Bus bus, Trace trace) : path_(trace_path()) {
         std::remove(path_.c_str());
         platform::Backend b = bus_backend(bus);
@@ -122,7 +122,7 @@ public:
         std::remove(path_.c_str());
     }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -28,12 +28,9 @@ struct Observed {
 };
 
 Observed observe() {
-    return {tx390sim_now_ms(),
-            tx390sim_output_latch(),
-            tx390sim_config_byte(),
-            tx390sim_port_in(kBeforeBase + 3),
-            tx390sim_selected_axis(),
-            tx390sim_actual_position(2)};
+    return {tx390sim_now_ms(),        tx390sim_output_latch(),
+            tx390sim_config_byte(),   tx390sim_port_in(kBeforeBase + 3),
+            tx390sim_selected_axis(), tx390sim_actual_position(2)};
 }
 
 void set_up_the_board_before() {

@@ -31,8 +31,8 @@ bool asks_for_too_many_repeats(std::string_view text) {
             count.remove_prefix(2);
         }
         std::uint64_t n = 0;
-        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), n,
-                                                  radix);
+        const auto [end, error] =
+            std::from_chars(count.data(), count.data() + count.size(), n, radix);
         if (error == std::errc::result_out_of_range) return true;
         if (error == std::errc{}) total += n;
         if (total > kMostRepeats) return true;

@@ -7,8 +7,9 @@
 #                          nlohmann-json for tx390 web and Chromium with its driver, Selenium and
 #                          a font for its browser tests, cppTango with PyTango for tx390-tango
 #                          and its tests, Taurus and Xvfb for its form's screenshot, valgrind for
-#                          the API's cost, and for the Windows DLLs MinGW-w64 and Wine (32-bit
-#                          Wine needs the i386 architecture).
+#                          the API's cost, clang-format for the formatting check, and for the
+#                          Windows DLLs MinGW-w64 and Wine (32-bit Wine needs the i386
+#                          architecture).
 set -eu
 demo_packages="cmake g++ make pkg-config"
 test_packages="$demo_packages clang libclang-rt-dev libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,7 +17,7 @@ python3 python3-pytest binutils googletest g++-mingw-w64-i686 g++-mingw-w64-x86-
 wine64 doxygen graphviz help2man libcli11-dev libtomlplusplus-dev libedit-dev mypy python3-matplotlib python3-venv
 python3-setuptools python3-pip dpkg-dev fakeroot file valgrind
 libcpp-httplib-dev nlohmann-json3-dev python3-selenium chromium chromium-driver fonts-dejavu-core
-libtango-dev python3-tango python3-taurus xvfb"
+libtango-dev python3-tango python3-taurus xvfb clang-format"
 case "${1:-test}" in
     demo) packages=$demo_packages ;;
     test) packages=$test_packages ;;

@@ -18,7 +18,7 @@ namespace tx390 {
 // returns(), one that fills a buffer names it with shows_report() or shows_positions().
 // Untraced, the two cost one branch and two stores.
 class ExportScope {
-public:
+  public:
     template <typename... Arguments>
     explicit ExportScope(const char* name, const Arguments&... arguments)
         : outermost_(platform::lock_exports() == 1) {
@@ -75,7 +75,7 @@ public:
         result_.count = count;
     }
 
-private:
+  private:
     // Traced from here on: the return line (unless name is null) and the sync at the return.
     // Untraced, nothing else of the object is touched but what returns() and shows_*() set.
     void trace(const char* name) {

@@ -3,9 +3,8 @@
 
 #include "generation.h"
 #define AXDRV_GENERATION AXDRV_GEN
-#include "tx390/axdrv.h"
-
 #include "export_scope.h"
+#include "tx390/axdrv.h"
 
 extern "C" {
 // Both board-status names are compiled in every generation; the export list decides which one

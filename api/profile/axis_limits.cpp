@@ -1,11 +1,11 @@
 // What an axis's profile allows: conversions between its unit and the chip's values, and the
 // checks of targets, velocities and accelerations against its limits.
 
+#include <cmath>
+
 #include "conversions.hpp"
 #include "number_text.hpp"
 #include "tx390/profile.hpp"
-
-#include <cmath>
 
 namespace tx390 {
 
@@ -14,20 +14,13 @@ using profile_detail::message_number;
 namespace {
 
 constexpr ChipSetting settings[] = {
-    {"velocity", "SV", "TY", false},
-    {"acceleration", "SA", "TL", false},
-    {"amplifier", "SOH, SOP", "", false},
-    {"limit_switches", "LE, LD", "", false},
-    {"gains.p", "DP", "GP", false},
-    {"gains.i", "DI", "GI", false},
-    {"gains.d", "DD", "GD", false},
-    {"registers.DF", "DF", "GF", false},
-    {"registers.DL", "DL", "GL", false},
-    {"registers.SPE", "SPE", "GPE", false},
-    {"registers.SIM", "SIM", "GIM", false},
-    {"registers.SMA", "SMA", "GMA", false},
-    {"registers.SMO", "SMO", "GOM", false},
-    {"registers.RTI", "RTI", "", false},
+    {"velocity", "SV", "TY", false},        {"acceleration", "SA", "TL", false},
+    {"amplifier", "SOH, SOP", "", false},   {"limit_switches", "LE, LD", "", false},
+    {"gains.p", "DP", "GP", false},         {"gains.i", "DI", "GI", false},
+    {"gains.d", "DD", "GD", false},         {"registers.DF", "DF", "GF", false},
+    {"registers.DL", "DL", "GL", false},    {"registers.SPE", "SPE", "GPE", false},
+    {"registers.SIM", "SIM", "GIM", false}, {"registers.SMA", "SMA", "GMA", false},
+    {"registers.SMO", "SMO", "GOM", false}, {"registers.RTI", "RTI", "", false},
     {"registers.SB", "SB", "GB", true},
 };
 
@@ -39,14 +32,21 @@ std::string quantity(double value, std::string_view unit) {
 
 }  // namespace
 
-std::span<const ChipSetting> chip_settings() noexcept { return settings; }
-std::span<const std::string_view> register_commands() noexcept { return registers; }
+std::span<const ChipSetting> chip_settings() noexcept {
+    return settings;
+}
+std::span<const std::string_view> register_commands() noexcept {
+    return registers;
+}
 
 std::string_view bus_name(BoardProfile::Bus bus) noexcept {
     switch (bus) {
-    case BoardProfile::Bus::sim: return "sim";
-    case BoardProfile::Bus::none: return "none";
-    case BoardProfile::Bus::hw: break;
+        case BoardProfile::Bus::sim:
+            return "sim";
+        case BoardProfile::Bus::none:
+            return "none";
+        case BoardProfile::Bus::hw:
+            break;
     }
     return "hw";
 }
@@ -54,7 +54,9 @@ std::string_view bus_name(BoardProfile::Bus bus) noexcept {
 LimitError::LimitError(const std::string& message, std::string limit)
     : std::out_of_range(message), limit_(std::move(limit)) {}
 
-std::string AxisProfile::label() const { return name + " (" + std::to_string(number) + ")"; }
+std::string AxisProfile::label() const {
+    return name + " (" + std::to_string(number) + ")";
+}
 
 int32_t AxisProfile::to_counts(double position) const {
     if (!std::isfinite(position)) {
@@ -64,7 +66,8 @@ int32_t AxisProfile::to_counts(double position) const {
     }
     profile_detail::Conversion counts =
         profile_detail::position_counts(position, counts_per_unit, unit);
-    if (counts.problem) throw LimitError("axis " + label() + ": position " + *counts.problem, "counts");
+    if (counts.problem)
+        throw LimitError("axis " + label() + ": position " + *counts.problem, "counts");
     return static_cast<int32_t>(counts.counts);
 }
 
@@ -146,18 +149,17 @@ void AxisProfile::check_velocity_counts(int64_t velocity) const {
     // The chip drops a velocity's sign: its magnitude is what moves the axis.
     double magnitude = std::fabs(static_cast<double>(velocity));
     if (magnitude > max_velocity * counts_per_unit) {
-        throw LimitError("axis " + label() + ": velocity " + std::to_string(velocity) +
-                             " counts/s (" + quantity(to_units(velocity), rate_unit) +
-                             ") is above the maximum max_velocity = " +
-                             quantity(max_velocity, rate_unit),
-                         "max_velocity");
+        throw LimitError(
+            "axis " + label() + ": velocity " + std::to_string(velocity) + " counts/s (" +
+                quantity(to_units(velocity), rate_unit) +
+                ") is above the maximum max_velocity = " + quantity(max_velocity, rate_unit),
+            "max_velocity");
     }
 }
 
 void AxisProfile::check_unit(std::string_view given) const {
     if (given != unit) {
-        throw LimitError("axis " + label() + " moves in " + unit + ", not in " +
-                             std::string(given),
+        throw LimitError("axis " + label() + " moves in " + unit + ", not in " + std::string(given),
                          "unit");
     }
 }
@@ -180,9 +182,8 @@ const AxisProfile& Profile::axis(std::string_view name) const {
     if (const AxisProfile* found = find(name)) return *found;
     std::string names;
     for (const AxisProfile& axis : axes) names += (names.empty() ? "" : ", ") + axis.name;
-    throw LimitError("no axis \"" + std::string(name) + "\" in the profile (its axes: " + names +
-                         ")",
-                     "name");
+    throw LimitError(
+        "no axis \"" + std::string(name) + "\" in the profile (its axes: " + names + ")", "name");
 }
 
 }  // namespace tx390

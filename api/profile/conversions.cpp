@@ -1,8 +1,8 @@
 #include "conversions.hpp"
 
-#include "number_text.hpp"
-
 #include <limits>
+
+#include "number_text.hpp"
 
 namespace tx390::profile_detail {
 namespace {
@@ -21,8 +21,8 @@ Conversion positive_rate(const std::string& stated, double chip, std::string_vie
     double rounded = round_half_away(chip);
     std::string converted = stated + " is " + message_number(chip) + " " + std::string(chip_unit);
     if (rounded > int32_high) {
-        result.problem = converted + ", more than the chip takes (2147483647 " +
-                         std::string(chip_unit) + ")";
+        result.problem =
+            converted + ", more than the chip takes (2147483647 " + std::string(chip_unit) + ")";
     } else if (rounded < 1) {
         result.problem = converted + ", which rounds to 0";
     } else {
@@ -33,8 +33,12 @@ Conversion positive_rate(const std::string& stated, double chip, std::string_vie
 
 }  // namespace
 
-std::string per_second(std::string_view unit) { return std::string(unit) + "/s"; }
-std::string per_second_squared(std::string_view unit) { return std::string(unit) + "/s^2"; }
+std::string per_second(std::string_view unit) {
+    return std::string(unit) + "/s";
+}
+std::string per_second_squared(std::string_view unit) {
+    return std::string(unit) + "/s^2";
+}
 
 Conversion position_counts(double position, double counts_per_unit, std::string_view unit) {
     Conversion result;

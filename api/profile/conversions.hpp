@@ -14,8 +14,8 @@ namespace tx390::profile_detail {
 inline constexpr double counts_per_s2_per_chip_unit = 2500;
 
 struct Conversion {
-    int64_t counts = 0;                   // the rounded chip value
-    std::optional<std::string> problem;   // why it cannot be sent, beginning with the value
+    int64_t counts = 0;                  // the rounded chip value
+    std::optional<std::string> problem;  // why it cannot be sent, beginning with the value
 };
 
 // position (unit) -> counts, within the 32-bit positions.

@@ -20,8 +20,8 @@ struct ShortestDigits {
 
 ShortestDigits shortest_digits(double value) {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     (void)error;  // 64 bytes hold any double
     std::string_view text(buffer, static_cast<size_t>(end - buffer));
     ShortestDigits result;
@@ -67,7 +67,8 @@ std::string python_repr(double value) {
 }  // namespace
 
 std::string message_number(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < whole_digits_below) {
+    if (std::isfinite(value) && value == std::trunc(value) &&
+        std::fabs(value) < whole_digits_below) {
         return std::to_string(static_cast<int64_t>(value));
     }
     return python_repr(value);

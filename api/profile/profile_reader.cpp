@@ -1,17 +1,17 @@
 // Reading a profile: the TOML text through toml++, then every value checked in a fixed order, so
 // that the first fault named is the same one that the Python package names.
 
-#include "conversions.hpp"
-#include "number_text.hpp"
-#include "table_reader.hpp"
-#include "tx390/profile.hpp"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "conversions.hpp"
+#include "number_text.hpp"
+#include "table_reader.hpp"
+#include "tx390/profile.hpp"
 
 namespace tx390 {
 
@@ -28,7 +28,8 @@ bool is_name(std::string_view name) {
     auto name_char = [&](char c) {
         return letter(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '-';
     };
-    return !name.empty() && letter(name.front()) && std::all_of(name.begin(), name.end(), name_char);
+    return !name.empty() && letter(name.front()) &&
+           std::all_of(name.begin(), name.end(), name_char);
 }
 
 bool is_unit_word(std::string_view unit) {
@@ -44,7 +45,7 @@ BoardProfile read_board(const TableReader& top) {
     BoardProfile result;
     result.generation = board.choice("generation", {"c", "b", "a"}, Need::required)->front();
     std::string bus = board.choice("bus", {"hw", "sim", "none"}).value_or("hw");
-    result.bus = bus == "sim" ? BoardProfile::Bus::sim
+    result.bus = bus == "sim"    ? BoardProfile::Bus::sim
                  : bus == "none" ? BoardProfile::Bus::none
                                  : BoardProfile::Bus::hw;
     result.base = static_cast<uint16_t>(board.integer("base", 0, 0xFFFF).value_or(528));
@@ -58,18 +59,19 @@ void require_convertible(const TableReader& table, std::string_view key,
 }
 
 SoftLimits read_limits(const TableReader& axis, const AxisProfile& result) {
-    TableReader limits = *axis.table("limits", Need::required,
-                                     "the soft limits min and max, in " + result.unit);
+    TableReader limits =
+        *axis.table("limits", Need::required, "the soft limits min and max, in " + result.unit);
     limits.reject_unknown({"min", "max"});
     SoftLimits soft{*limits.number("min", Need::required), *limits.number("max", Need::required)};
     for (auto [key, value] : {std::pair{"min", soft.min}, std::pair{"max", soft.max}}) {
-        require_convertible(limits, key, profile_detail::position_counts(
-                                             value, result.counts_per_unit, result.unit));
+        require_convertible(
+            limits, key,
+            profile_detail::position_counts(value, result.counts_per_unit, result.unit));
     }
     if (!(soft.min < soft.max)) {
         limits.fail_table("min = " + profile_detail::message_number(soft.min) + " " + result.unit +
-                          " must be below max = " + profile_detail::message_number(soft.max) +
-                          " " + result.unit);
+                          " must be below max = " + profile_detail::message_number(soft.max) + " " +
+                          result.unit);
     }
     return soft;
 }
@@ -79,7 +81,8 @@ template <typename Convert>
 double read_maximum(const TableReader& axis, std::string_view key, const AxisProfile& result,
                     Convert convert) {
     double maximum = *axis.number(key, Need::required);
-    if (!(maximum > 0)) axis.fail(key, "must be above 0, not " + profile_detail::message_number(maximum));
+    if (!(maximum > 0))
+        axis.fail(key, "must be above 0, not " + profile_detail::message_number(maximum));
     require_convertible(axis, key, convert(maximum, result.counts_per_unit, result.unit));
     return maximum;
 }
@@ -92,7 +95,8 @@ std::optional<double> read_setting(const TableReader& axis, std::string_view key
                                    Convert convert) {
     std::optional<double> value = axis.number(key);
     if (!value) return value;
-    if (!(*value > 0)) axis.fail(key, "must be above 0, not " + profile_detail::message_number(*value));
+    if (!(*value > 0))
+        axis.fail(key, "must be above 0, not " + profile_detail::message_number(*value));
     if (*value > maximum) {
         axis.fail(key, profile_detail::message_number(*value) + " " + unit + " is above " +
                            std::string(maximum_key) + " = " +
@@ -110,8 +114,8 @@ std::optional<int> read_preset(const TableReader& axis, char generation) {
         axis.fail("preset", "must be 1, 2, 3, 4, 5 or 15, not " + std::to_string(preset));
     }
     if (generation != 'c') {
-        axis.fail("preset", std::string("InitStage is axdrv_c's only; the board is axdrv_") +
-                                generation);
+        axis.fail("preset",
+                  std::string("InitStage is axdrv_c's only; the board is axdrv_") + generation);
     }
     return preset;
 }
@@ -149,9 +153,9 @@ std::map<std::string, int32_t, std::less<>> read_registers(const TableReader& ax
         std::string_view key = setting.key;
         if (!key.starts_with("registers.")) continue;
         std::string_view command = key.substr(std::string_view("registers.").size());
-        std::optional<int64_t> value =
-            setting.is_signed ? table->integer(command, INT32_MIN, INT32_MAX)
-                              : table->integer(command, 0, 0xFFFF);
+        std::optional<int64_t> value = setting.is_signed
+                                           ? table->integer(command, INT32_MIN, INT32_MAX)
+                                           : table->integer(command, 0, 0xFFFF);
         if (value) registers.emplace(command, static_cast<int32_t>(*value));
     }
     return registers;
@@ -162,10 +166,10 @@ std::optional<Homing> read_homing(const TableReader& axis) {
     if (!table) return std::nullopt;
     table->reject_unknown({"direction", "offset"});
     Homing homing;
-    homing.direction = *table->choice("direction", {"positive", "negative"}, Need::required) ==
-                               "positive"
-                           ? Homing::Direction::positive
-                           : Homing::Direction::negative;
+    homing.direction =
+        *table->choice("direction", {"positive", "negative"}, Need::required) == "positive"
+            ? Homing::Direction::positive
+            : Homing::Direction::negative;
     homing.offset = table->number("offset").value_or(0.0);
     return homing;
 }
@@ -178,8 +182,8 @@ std::string read_name(const TableReader& axis, const std::vector<AxisProfile>& e
     }
     for (const AxisProfile& other : earlier) {
         if (other.name == name) {
-            axis.fail("name", "\"" + name + "\" is also the name of axis " +
-                                  std::to_string(other.number));
+            axis.fail("name",
+                      "\"" + name + "\" is also the name of axis " + std::to_string(other.number));
         }
     }
     return name;
@@ -198,8 +202,8 @@ AxisProfile read_axis(const TableReader& entry, const std::vector<AxisProfile>& 
     result.number = static_cast<int>(*entry.integer("number", 1, max_axes, Need::required));
     for (const AxisProfile& other : earlier) {
         if (other.number == result.number) {
-            entry.fail("number", std::to_string(result.number) +
-                                     " is taken by an earlier [[axis]] table");
+            entry.fail("number",
+                       std::to_string(result.number) + " is taken by an earlier [[axis]] table");
         }
     }
     TableReader axis = entry.at("axis " + std::to_string(result.number) + ": ");
@@ -221,14 +225,13 @@ AxisProfile read_axis(const TableReader& entry, const std::vector<AxisProfile>& 
     result.velocity = read_setting(axis, "velocity", "max_velocity", result.max_velocity,
                                    profile_detail::per_second(result.unit), result,
                                    profile_detail::velocity_counts);
-    result.acceleration = read_setting(axis, "acceleration", "max_acceleration",
-                                       result.max_acceleration,
-                                       profile_detail::per_second_squared(result.unit), result,
-                                       profile_detail::acceleration_chip);
+    result.acceleration = read_setting(
+        axis, "acceleration", "max_acceleration", result.max_acceleration,
+        profile_detail::per_second_squared(result.unit), result, profile_detail::acceleration_chip);
     result.preset = read_preset(axis, generation);
     if (std::optional<std::string> amplifier = axis.choice("amplifier", {"SOH", "SOP"})) {
-        result.amplifier = *amplifier == "SOH" ? AxisProfile::Amplifier::SOH
-                                               : AxisProfile::Amplifier::SOP;
+        result.amplifier =
+            *amplifier == "SOH" ? AxisProfile::Amplifier::SOH : AxisProfile::Amplifier::SOP;
     }
     result.limit_switches = axis.boolean("limit_switches");
     result.gains = read_gains(axis);
@@ -264,8 +267,8 @@ Profile read_profile(const toml::table& document, std::string_view source) {
     if (!top.find("schema")) top.fail("schema", "missing (this reader reads schema = 1)");
     int64_t schema = *top.integer("schema", INT64_MIN, INT64_MAX);
     if (schema != profile_schema) {
-        top.fail("schema", std::to_string(schema) +
-                               " is not known to this reader (it reads schema = 1)");
+        top.fail("schema",
+                 std::to_string(schema) + " is not known to this reader (it reads schema = 1)");
     }
     Profile profile;
     profile.board = read_board(top);

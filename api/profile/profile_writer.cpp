@@ -1,11 +1,11 @@
 // A profile as TOML text, laid out as examples/stage.toml is: the board, then one [[axis]] table
 // per axis with its sub-tables. Only what the profile holds is written.
 
-#include "number_text.hpp"
-#include "tx390/profile.hpp"
-
 #include <cstdio>
 #include <sstream>
+
+#include "number_text.hpp"
+#include "tx390/profile.hpp"
 
 namespace tx390 {
 namespace {
@@ -35,7 +35,7 @@ std::string hex_port(uint16_t port) {
 }
 
 class Writer {
-public:
+  public:
     void line(std::string_view key, const std::string& value) {
         out_ << key << " = " << value << '\n';
     }
@@ -47,7 +47,7 @@ public:
     void header(std::string_view name) { out_ << '\n' << name << '\n'; }
     std::string str() const { return out_.str(); }
 
-private:
+  private:
     std::ostringstream out_;
 };
 

@@ -1,26 +1,36 @@
 #include "table_reader.hpp"
 
-#include "number_text.hpp"
-#include "tx390/profile.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "number_text.hpp"
+#include "tx390/profile.hpp"
 
 namespace tx390::profile_detail {
 
 std::string_view type_name(const toml::node& node) {
     switch (node.type()) {
-    case toml::node_type::string: return "a string";
-    case toml::node_type::integer: return "an integer";
-    case toml::node_type::floating_point: return "a float";
-    case toml::node_type::boolean: return "a boolean";
-    case toml::node_type::date: return "a date";
-    case toml::node_type::time: return "a time";
-    case toml::node_type::date_time: return "a date-time";
-    case toml::node_type::array: return "an array";
-    case toml::node_type::table: return "a table";
-    default: return "nothing";
+        case toml::node_type::string:
+            return "a string";
+        case toml::node_type::integer:
+            return "an integer";
+        case toml::node_type::floating_point:
+            return "a float";
+        case toml::node_type::boolean:
+            return "a boolean";
+        case toml::node_type::date:
+            return "a date";
+        case toml::node_type::time:
+            return "a time";
+        case toml::node_type::date_time:
+            return "a date-time";
+        case toml::node_type::array:
+            return "an array";
+        case toml::node_type::table:
+            return "a table";
+        default:
+            return "nothing";
     }
 }
 
@@ -68,7 +78,9 @@ void TableReader::reject_unknown(std::span<const std::string_view> known,
     fail(*std::min_element(unknown.begin(), unknown.end()), problem);
 }
 
-const toml::node* TableReader::find(std::string_view key) const { return table_->get(key); }
+const toml::node* TableReader::find(std::string_view key) const {
+    return table_->get(key);
+}
 
 const toml::node& TableReader::require(std::string_view key, Need need,
                                        std::string_view missing_hint, bool& present) const {

@@ -16,7 +16,7 @@ namespace tx390::profile_detail {
 enum class Need { required, optional };
 
 class TableReader {
-public:
+  public:
     // where: "axis 1: " or ""; path: the table's keys before this one's ("board.", "limits.")
     TableReader(const toml::table& table, std::string_view source, std::string where,
                 std::string path);
@@ -49,7 +49,7 @@ public:
     std::string_view source() const { return source_; }
     const std::string& where() const { return where_; }
 
-private:
+  private:
     const toml::node& require(std::string_view key, Need need, std::string_view missing_hint,
                               bool& present) const;
     [[noreturn]] void wrong_type(std::string_view key, std::string_view wanted,

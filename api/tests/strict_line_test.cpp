@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>

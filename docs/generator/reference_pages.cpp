@@ -39,14 +39,14 @@ std::string hex4(unsigned value) {
 // How execute carries a row out, by its class byte.
 std::string_view handling(const CommandEntry& e) {
     switch (tx390::entry_class(e)) {
-    case 0x01:
-        return "chip action";
-    case 0x02:
-        return "chip read";
-    case 0x0C:
-        return "chip parameter";
-    default:
-        return "library command";
+        case 0x01:
+            return "chip action";
+        case 0x02:
+            return "chip read";
+        case 0x0C:
+            return "chip parameter";
+        default:
+            return "library command";
     }
 }
 
@@ -111,8 +111,7 @@ bool write_commands_page(std::ostream& out, const Generation& g,
     for (std::size_t i = 0; i < N; ++i) {
         const CommandEntry& e = table[i];
         const AxdrvCommandInfo* info = axdrv_command_info(g.number, i);
-        if (info == nullptr || tx390::entry_mnemonic(e) != info->mnemonic ||
-            e.Code != info->code) {
+        if (info == nullptr || tx390::entry_mnemonic(e) != info->mnemonic || e.Code != info->code) {
             std::fprintf(stderr,
                          "tx390-reference-pages: axdrv_%c row %zu: the library's table has %.*s "
                          "%s, the reference %s %s\n",
@@ -122,12 +121,14 @@ bool write_commands_page(std::ostream& out, const Generation& g,
             ok = false;
             continue;
         }
-        out << "| " << i << " | `" << info->mnemonic << "` | "
-            << hex4(e.Code) << " | " << handling(e) << " | " << cell(info->meaning) << " |\n";
+        out << "| " << i << " | `" << info->mnemonic << "` | " << hex4(e.Code) << " | "
+            << handling(e) << " | " << cell(info->meaning) << " |\n";
     }
     if (axdrv_command_info(g.number, N) != nullptr) {
-        std::fprintf(stderr, "tx390-reference-pages: axdrv_%c: the reference has more than %zu "
-                             "rows\n", g.letter, N);
+        std::fprintf(stderr,
+                     "tx390-reference-pages: axdrv_%c: the reference has more than %zu "
+                     "rows\n",
+                     g.letter, N);
         ok = false;
     }
     write_translate_reports(out, g);
@@ -197,14 +198,17 @@ void write_python(std::ostream& out) {
         << "    0 gives \"no error\"; a code the library never sets gives \"unknown error code\".\n"
         << "    \"\"\"\n"
         << "    return _TEXTS.get(code, _UNKNOWN)\n\n\n"
-        << "# The reports that say a command failed without an \"ERROR\" text, each a whole report.\n"
+        << "# The reports that say a command failed without an \"ERROR\" text, each a whole "
+           "report.\n"
         << "_FAILURE_REPORTS: Final[frozenset[str]] = frozenset(\n    {\n";
     for (size_t i = 0; axdrv_failure_report(i) != nullptr; ++i)
         out << "        " << python_string(axdrv_failure_report(i)) << ",\n";
     out << "    }\n)\n\n\n"
         << "def is_error_report(report: str) -> bool:\n"
-        << "    \"\"\"True for a report of translate or execute that says the command failed: every\n"
-        << "    report beginning with \"ERROR\" (each generation's spelling) and the failure reports.\n"
+        << "    \"\"\"True for a report of translate or execute that says the command failed: "
+           "every\n"
+        << "    report beginning with \"ERROR\" (each generation's spelling) and the failure "
+           "reports.\n"
         << "    \"\"\"\n"
         << "    return report.startswith(\"ERROR\") or report in _FAILURE_REPORTS\n";
 }

@@ -52,17 +52,19 @@ typedef struct AxdrvCommandInfo {
     "Restart: the actual position becomes the target, the motor is switched on, register 40 " \
     "(DL) is set to 2000"
 #define AXDRV_CI_EDGE_AXIS "1 to the installed count, required: 0 or none gives code 232"
-#define AXDRV_CI_EDGE_REPORT                                                                  \
+#define AXDRV_CI_EDGE_REPORT                                                                    \
     "\"Reference Signal detected\"; \"No Ref found but Limit hit\" (code 231), \"Find Edge "    \
     "canceled\" (code 230, Escape or axdrv_cancel; the chip's code when the move could not be " \
     "sent), \"Missing Axis, command canceled\" (code 232)"
-#define AXDRV_CI_EDGE_SEARCH(dir, far)                                                        \
-    "Search the reference edge in the " dir " direction: move toward " far " until the axis " \
+#define AXDRV_CI_EDGE_SEARCH(dir, far)                                                         \
+    "Search the reference edge in the " dir " direction: move toward " far                     \
+    " until the axis "                                                                         \
     "sees its reference signal (then move back to where it was seen) or a limit switch (then " \
     "stop); polled every 6 ms with no time limit, Escape or axdrv_cancel stops it"
 #define AXDRV_CI_EDGE_SEARCH_A(dir, far)                                                      \
-    "Search the reference edge in the " dir " direction: move toward " far " until the axis " \
-    "sees its reference signal, then move back to where it was seen; polled every 4 ms with "  \
+    "Search the reference edge in the " dir " direction: move toward " far                    \
+    " until the axis "                                                                        \
+    "sees its reference signal, then move back to where it was seen; polled every 4 ms with " \
     "no time limit and no limit test, Escape or axdrv_cancel stops it"
 #define AXDRV_CI_OUTPUT_BITS "\"OUTPUT:\" and the output byte as eight bits, bit 7 first"
 
@@ -87,8 +89,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          AXDRV_CI_EACH, "<axis>MA:"},
         {"SV", 0x0E11, "Set the velocity", "counts/s; the sign is dropped", AXDRV_CI_EACH,
          "<axis>SV:"},
-        {"GMO", 0x0249, "Read the profile mode (chip register 73; set with SPT, SPV, SPS, SPG)",
-         "", AXDRV_CI_EACH, "<axis>GMO:<word>" AXDRV_CI_U16},
+        {"GMO", 0x0249, "Read the profile mode (chip register 73; set with SPT, SPV, SPS, SPG)", "",
+         AXDRV_CI_EACH, "<axis>GMO:<word>" AXDRV_CI_U16},
         {"MR", 0x14E1, "Move by a distance from the axis's present target",
          "the distance, in counts", AXDRV_CI_EACH, "<axis>MR:"},
         {"GH", 0x14E2, "Move to position 0", "", AXDRV_CI_EACH, "<axis>GH:"},
@@ -130,9 +132,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          "<axis>GPV:<counts/s> (a negative velocity shows as a large positive number)"},
         {"TF", 0x0260, "Read the position error, commanded minus actual position", "",
          AXDRV_CI_EACH, "<axis>TF:<counts> (-32768 to 32767)"},
-        {"RT", 0x0139,
-         "Reset the chip's host interface (chip command 57; no checksum is compared)", "",
-         AXDRV_CI_EACH, "<axis>RT: (with a blank after the colon)"},
+        {"RT", 0x0139, "Reset the chip's host interface (chip command 57; no checksum is compared)",
+         "", AXDRV_CI_EACH, "<axis>RT: (with a blank after the colon)"},
         {"GB", 0x0257, "Read the breakpoint (chip register 87; set with SB)", "", AXDRV_CI_EACH,
          "<axis>GB: <value> (with a blank after the colon)"},
         {"GIR", 0x0230, "Read the status word's event bits (chip register 48)", "", AXDRV_CI_EACH,
@@ -152,8 +153,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>DP:"},
         {"DD", 0x0C27, "Set the derivative gain (chip register 39; read back with GD)",
          AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>DD:"},
-        {"DI", 0x0C26, "Set the integral gain (chip register 38; read back with GI)",
-         AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>DI:"},
+        {"DI", 0x0C26, "Set the integral gain (chip register 38; read back with GI)", AXDRV_CI_WORD,
+         AXDRV_CI_EACH, "<axis>DI:"},
         {"DF", 0x0C2B, "Set chip filter register 43 (read back with GF)", AXDRV_CI_WORD,
          AXDRV_CI_EACH, "<axis>DF:"},
         {"DL", 0x0C28, "Set chip filter register 40 (set_pid writes 2000; read back with GL)",
@@ -187,8 +188,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          AXDRV_CI_EACH, "<axis>SPT:"},
         {"SMA", 0x0C15, "Set the maximum acceleration (chip register 21; read back with GMA)",
          AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>SMA:"},
-        {"GMA", 0x024F, "Read the maximum acceleration (the value set with SMA)", "",
-         AXDRV_CI_EACH, "<axis>GMA:<word>" AXDRV_CI_U16},
+        {"GMA", 0x024F, "Read the maximum acceleration (the value set with SMA)", "", AXDRV_CI_EACH,
+         "<axis>GMA:<word>" AXDRV_CI_U16},
         {"STP", 0x1446,
          "Stop with the acceleration (chip command 70), make the actual position the target and "
          "restore the velocity setting",
@@ -202,8 +203,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          "Set the limit configuration: for each input (laid out as in GLS) the level it shows "
          "while its switch is not hit",
          AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>SLS:"},
-        {"VE", 0x026C, "Read the chip's version word (bits 11 to 13: the axis count minus one)",
-         "", AXDRV_CI_EACH, "<axis>VE:<word>" AXDRV_CI_U16},
+        {"VE", 0x026C, "Read the chip's version word (bits 11 to 13: the axis count minus one)", "",
+         AXDRV_CI_EACH, "<axis>VE:<word>" AXDRV_CI_U16},
         {"GTI", 0x023E, "Read the chip's time counter (2500 ticks a second)", "", AXDRV_CI_EACH,
          "<axis>GTI:<ticks>"},
         {"WA", 0x14E8, "Wait a time, keeping the caller's window messages flowing" AXDRV_CI_CANCEL,
@@ -235,8 +236,9 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
          AXDRV_CI_EACH, "<axis>SOP:"},
         {"SOH", 0x013B, "Amplifier output mode of chip command 59 (set_Amplifier(1))", "",
          AXDRV_CI_EACH, "<axis>SOH:"},
-        {"SST", 0x0C38, "Set chip register 56, where InitBoard writes the axis count (read back "
-                        "with GT)",
+        {"SST", 0x0C38,
+         "Set chip register 56, where InitBoard writes the axis count (read back "
+         "with GT)",
          AXDRV_CI_WORD, AXDRV_CI_EACH, "<axis>SST:"},
         {"GT", 0x0261, "Read chip register 97 (the value set with SST)", "", AXDRV_CI_EACH,
          "<axis>GT:<word>" AXDRV_CI_U16},
@@ -274,8 +276,8 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
         {"SAP", 0x0C4D,
          "Set the actual position (chip command 77): the axis's frame shifts, nothing moves",
          "the new position, in counts", AXDRV_CI_EACH, "<axis>SAP:"},
-        {"BN", 0x14F4, "Engage the brake of the motor and switch the motor off", "",
-         AXDRV_CI_BRAKE, "\"Brake Motor #1 ON\" or \"Brake Motor #2 ON\""},
+        {"BN", 0x14F4, "Engage the brake of the motor and switch the motor off", "", AXDRV_CI_BRAKE,
+         "\"Brake Motor #1 ON\" or \"Brake Motor #2 ON\""},
         {"BF", 0x14F5, "Release the brake of the motor", "", AXDRV_CI_BRAKE,
          "\"Brake Motor #1 OFF\" or \"Brake Motor #2 OFF\""},
         {"RET", 0x14F6, AXDRV_CI_RESTART ", keeping the velocity setting", "", AXDRV_CI_EACH,
@@ -290,13 +292,20 @@ static inline const AxdrvCommandInfo* axdrv_command_info_full_(size_t index) {
 /* axdrv_b: the same 102 rows; its motor-on step does not save and restore the velocity. */
 static inline const AxdrvCommandInfo* axdrv_command_info_b_(size_t index) {
     static const AxdrvCommandInfo mn = {
-        "MN", 0x1443,
+        "MN",
+        0x1443,
         "Switch the motor on, releasing the brake of motor 1 or 2 first when it is engaged (the "
         "velocity setting is left as the chip leaves it)",
-        "", AXDRV_CI_EACH, "<axis>MN:"};
+        "",
+        AXDRV_CI_EACH,
+        "<axis>MN:"};
     static const AxdrvCommandInfo ret = {
-        "RET", 0x14F6, AXDRV_CI_RESTART " (the velocity setting is left as the chip leaves it)",
-        "", AXDRV_CI_EACH, "<axis>RET:"};
+        "RET",
+        0x14F6,
+        AXDRV_CI_RESTART " (the velocity setting is left as the chip leaves it)",
+        "",
+        AXDRV_CI_EACH,
+        "<axis>RET:"};
     if (index == 12) return &mn;
     if (index == 100) return &ret;
     return axdrv_command_info_full_(index);
@@ -312,38 +321,50 @@ static inline const AxdrvCommandInfo* axdrv_command_info_a_(size_t index) {
     /* Rows inserted into the full table's order (DV, GV, SOT), ascending. */
     static const size_t inserted[3] = {38, 44, 85};
     static const Own own[] = {
-        {12, {"MN", 0x0143, "Switch the motor on (chip command 67 alone)", "", AXDRV_CI_EACH,
-              "<axis>MN:"}},
-        {14, {"TV", 0x14E4, "Measure the velocity over a pause of 2 ms", "", AXDRV_CI_EACH,
-              "<axis>TV:<counts/s>"}},
-        {22, {"TF", 0x0260, "Read the position error, commanded minus actual position", "",
-              AXDRV_CI_EACH, "<axis>TF:<word> (0 to 65535: -1 shows as 65535)"}},
-        {38, {"DV", 0x0C2A, "Set chip register 42 (it has no read)", AXDRV_CI_WORD, AXDRV_CI_EACH,
-              "<axis>DV:"}},
-        {44, {"GV", 0x025A, "Read chip register 90", "", AXDRV_CI_EACH,
-              "<axis>GV:<word>" AXDRV_CI_U16}},
-        {48, {"GSI", 0x022E, "Read the motor output (chip register 46)", "", AXDRV_CI_EACH,
-              "<axis>GSI:<word> (0 to 65535: -1 shows as 65535)"}},
-        {59, {"CLP", 0x0146, "Stop with the acceleration (chip command 70 alone)", "",
-              AXDRV_CI_EACH, "<axis>CLP:"}},
-        {66, {"WA", 0x14E8, "Accepted and returns at once: this generation does not wait", "",
-              AXDRV_CI_IGNORED, "empty"}},
+        {12,
+         {"MN", 0x0143, "Switch the motor on (chip command 67 alone)", "", AXDRV_CI_EACH,
+          "<axis>MN:"}},
+        {14,
+         {"TV", 0x14E4, "Measure the velocity over a pause of 2 ms", "", AXDRV_CI_EACH,
+          "<axis>TV:<counts/s>"}},
+        {22,
+         {"TF", 0x0260, "Read the position error, commanded minus actual position", "",
+          AXDRV_CI_EACH, "<axis>TF:<word> (0 to 65535: -1 shows as 65535)"}},
+        {38,
+         {"DV", 0x0C2A, "Set chip register 42 (it has no read)", AXDRV_CI_WORD, AXDRV_CI_EACH,
+          "<axis>DV:"}},
+        {44,
+         {"GV", 0x025A, "Read chip register 90", "", AXDRV_CI_EACH,
+          "<axis>GV:<word>" AXDRV_CI_U16}},
+        {48,
+         {"GSI", 0x022E, "Read the motor output (chip register 46)", "", AXDRV_CI_EACH,
+          "<axis>GSI:<word> (0 to 65535: -1 shows as 65535)"}},
+        {59,
+         {"CLP", 0x0146, "Stop with the acceleration (chip command 70 alone)", "", AXDRV_CI_EACH,
+          "<axis>CLP:"}},
+        {66,
+         {"WA", 0x14E8, "Accepted and returns at once: this generation does not wait", "",
+          AXDRV_CI_IGNORED, "empty"}},
         {85, {"SOT", 0x013D, AXDRV_CI_BARE(61), "", AXDRV_CI_EACH, "<axis>SOT:"}},
-        {92, {"CN", 0x14EC, "Switch an output channel on", "the channel, 1 to 8, or 0 for all eight",
-              "ignored", AXDRV_CI_OUTPUT_BITS "; \"ERROR: Wrong channel specified\""}},
-        {93, {"CF", 0x14ED, "Switch an output channel off",
-              "the channel, 1 to 8, or 0 for all eight", "ignored",
-              AXDRV_CI_OUTPUT_BITS "; \"ERROR: Wrong channel specified\""}},
-        {97, {"WT", 0x14F1,
-              "Wait as WS, then pulse an output channel for 50 ms (no pulse after a canceled wait)",
-              "the channel to pulse, 1 to 8; another value: no pulse", AXDRV_CI_EACH,
-              "<axis>WT: (with a blank after the colon)"}},
-        {98, {"FEP", 0x14F2, AXDRV_CI_EDGE_SEARCH_A("positive", "10000000"), "",
-              "1 to the installed count; 0 or none: nothing is done, the report is empty",
-              "\"Reference signal detected\"; \"Find Edge canceled\""}},
-        {99, {"FEN", 0x14F3, AXDRV_CI_EDGE_SEARCH_A("negative", "-10000000"), "",
-              "1 to the installed count; 0 or none: nothing is done, the report is empty",
-              "\"Reference signal detected\"; \"Find Edge canceled\""}},
+        {92,
+         {"CN", 0x14EC, "Switch an output channel on", "the channel, 1 to 8, or 0 for all eight",
+          "ignored", AXDRV_CI_OUTPUT_BITS "; \"ERROR: Wrong channel specified\""}},
+        {93,
+         {"CF", 0x14ED, "Switch an output channel off", "the channel, 1 to 8, or 0 for all eight",
+          "ignored", AXDRV_CI_OUTPUT_BITS "; \"ERROR: Wrong channel specified\""}},
+        {97,
+         {"WT", 0x14F1,
+          "Wait as WS, then pulse an output channel for 50 ms (no pulse after a canceled wait)",
+          "the channel to pulse, 1 to 8; another value: no pulse", AXDRV_CI_EACH,
+          "<axis>WT: (with a blank after the colon)"}},
+        {98,
+         {"FEP", 0x14F2, AXDRV_CI_EDGE_SEARCH_A("positive", "10000000"), "",
+          "1 to the installed count; 0 or none: nothing is done, the report is empty",
+          "\"Reference signal detected\"; \"Find Edge canceled\""}},
+        {99,
+         {"FEN", 0x14F3, AXDRV_CI_EDGE_SEARCH_A("negative", "-10000000"), "",
+          "1 to the installed count; 0 or none: nothing is done, the report is empty",
+          "\"Reference signal detected\"; \"Find Edge canceled\""}},
     };
     size_t i, shift = 0;
     if (index >= 100) return NULL;
@@ -367,14 +388,14 @@ static inline const AxdrvCommandInfo* axdrv_command_info_a_(size_t index) {
  * none; it calls nothing of the library and may be used from any thread. */
 static inline const AxdrvCommandInfo* axdrv_command_info(int generation, size_t index) {
     switch (generation) {
-    case 3:
-        return axdrv_command_info_full_(index);
-    case 2:
-        return axdrv_command_info_b_(index);
-    case 1:
-        return axdrv_command_info_a_(index);
-    default:
-        return NULL;
+        case 3:
+            return axdrv_command_info_full_(index);
+        case 2:
+            return axdrv_command_info_b_(index);
+        case 1:
+            return axdrv_command_info_a_(index);
+        default:
+            return NULL;
     }
 }
 

@@ -60,7 +60,9 @@ static inline void axdrv_cancel_event_name_of(char generation, char* name, size_
  * @par Generations
  * every generation, on Windows only. */
 static inline void axdrv_cancel_event_name(char* name, size_t size, unsigned long process_id) {
-    axdrv_cancel_event_name_of(AXDRV_GENERATION == 3 ? 'c' : AXDRV_GENERATION == 2 ? 'b' : 'a',
+    axdrv_cancel_event_name_of(AXDRV_GENERATION == 3   ? 'c'
+                               : AXDRV_GENERATION == 2 ? 'b'
+                                                       : 'a',
                                name, size, process_id);
 }
 #endif
@@ -125,52 +127,53 @@ void axdrv_cancel(void);
  * the codes are those of axdrv_c and axdrv_b; axdrv_a keeps no error status. */
 static inline const char* axdrv_error_text(int code) {
     switch (code) {
-    case AXDRV_NO_ERROR:
-        return "no error";
-    case AXDRV_ERR_CHECKSUM_MISMATCH:
-        return "the checksum the chip sent back did not match the command, which reached the "
-               "chip but may have been garbled: check the board and send it again";
-    case AXDRV_ERR_READY_LOST_IN_TRANSFER:
-        return "the chip stopped answering ready in the middle of a transfer, so bytes may have "
-               "gone out of step (a read answered 0 and nothing computed from it was sent): "
-               "check the board and run InitBoard again";
-    case AXDRV_ERR_UNKNOWN_COMMAND_OPCODE:
-        return "setQMC was given an opcode that is no chip command the library sends; nothing "
-               "was sent";
-    case AXDRV_ERR_NOT_READY:
-        return "the chip was not ready to take a command or answer a read, so nothing was sent "
-               "(a read answered 0 and nothing computed from it was sent): check that the "
-               "board is installed, powered and at the base address";
-    case AXDRV_ERR_UNKNOWN_READ_OPCODE:
-        return "getQMC was given an opcode that is no chip read the library makes; nothing was "
-               "read and the result is 0";
-    case AXDRV_ERR_SELECT_NOT_READY:
-        return "the chip was not ready to take the axis selection, so nothing of the command "
-               "reached the axis (a read answered 0): check the board";
-    case AXDRV_ERR_AXIS_NOT_INSTALLED:
-        return "the axis is not installed on this board (valid axes are 1 to the installed "
-               "count, see Axis_Installed); nothing was sent to it";
-    case AXDRV_ERR_COMMAND_NOT_FOUND:
-        return "the text command was not found in the command table: check its spelling "
-               "against the command reference";
-    case AXDRV_ERR_VALUE_OUT_OF_RANGE:
-        return "the text command's number does not fit a signed 32-bit number (-2147483648 to "
-               "2147483647), so the command was not run: give the value within that range";
-    case AXDRV_ERR_EDGE_SEARCH_CANCELED:
-        return "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped "
-               "(report \"Find Edge canceled\")";
-    case AXDRV_ERR_LIMIT_BEFORE_REFERENCE:
-        return "the edge search hit a limit switch before the reference signal and the axis "
-               "was stopped: search in the other direction (report \"No Ref found but Limit "
-               "hit\")";
-    case AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS:
-        return "the edge search needs one axis, 1 to the installed count, and none was named "
-               "(report \"Missing Axis, command canceled\")";
-    case AXDRV_ERR_WAIT_CANCELED:
-        return "a wait was ended by the cancel request (axdrv_cancel) before its condition was "
-               "met (report \"Wait canceled\")";
-    default:
-        return "unknown error code";
+        case AXDRV_NO_ERROR:
+            return "no error";
+        case AXDRV_ERR_CHECKSUM_MISMATCH:
+            return "the checksum the chip sent back did not match the command, which reached the "
+                   "chip but may have been garbled: check the board and send it again";
+        case AXDRV_ERR_READY_LOST_IN_TRANSFER:
+            return "the chip stopped answering ready in the middle of a transfer, so bytes may "
+                   "have "
+                   "gone out of step (a read answered 0 and nothing computed from it was sent): "
+                   "check the board and run InitBoard again";
+        case AXDRV_ERR_UNKNOWN_COMMAND_OPCODE:
+            return "setQMC was given an opcode that is no chip command the library sends; nothing "
+                   "was sent";
+        case AXDRV_ERR_NOT_READY:
+            return "the chip was not ready to take a command or answer a read, so nothing was sent "
+                   "(a read answered 0 and nothing computed from it was sent): check that the "
+                   "board is installed, powered and at the base address";
+        case AXDRV_ERR_UNKNOWN_READ_OPCODE:
+            return "getQMC was given an opcode that is no chip read the library makes; nothing was "
+                   "read and the result is 0";
+        case AXDRV_ERR_SELECT_NOT_READY:
+            return "the chip was not ready to take the axis selection, so nothing of the command "
+                   "reached the axis (a read answered 0): check the board";
+        case AXDRV_ERR_AXIS_NOT_INSTALLED:
+            return "the axis is not installed on this board (valid axes are 1 to the installed "
+                   "count, see Axis_Installed); nothing was sent to it";
+        case AXDRV_ERR_COMMAND_NOT_FOUND:
+            return "the text command was not found in the command table: check its spelling "
+                   "against the command reference";
+        case AXDRV_ERR_VALUE_OUT_OF_RANGE:
+            return "the text command's number does not fit a signed 32-bit number (-2147483648 to "
+                   "2147483647), so the command was not run: give the value within that range";
+        case AXDRV_ERR_EDGE_SEARCH_CANCELED:
+            return "the edge search was canceled (Escape or axdrv_cancel) and the axis was stopped "
+                   "(report \"Find Edge canceled\")";
+        case AXDRV_ERR_LIMIT_BEFORE_REFERENCE:
+            return "the edge search hit a limit switch before the reference signal and the axis "
+                   "was stopped: search in the other direction (report \"No Ref found but Limit "
+                   "hit\")";
+        case AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS:
+            return "the edge search needs one axis, 1 to the installed count, and none was named "
+                   "(report \"Missing Axis, command canceled\")";
+        case AXDRV_ERR_WAIT_CANCELED:
+            return "a wait was ended by the cancel request (axdrv_cancel) before its condition was "
+                   "met (report \"Wait canceled\")";
+        default:
+            return "unknown error code";
     }
 }
 
@@ -181,10 +184,8 @@ static inline const char* axdrv_error_text(int code) {
  * @return the report, or NULL past the last one. */
 static inline const char* axdrv_failure_report(size_t index) {
     static const char* const reports[] = {
-        "Wrong Brake Command",
-        "No Ref found but Limit hit",
-        "Find Edge canceled",
-        "Missing Axis, command canceled",
+        "Wrong Brake Command", "No Ref found but Limit hit",
+        "Find Edge canceled",  "Missing Axis, command canceled",
         "Wait canceled",
     };
     return index < sizeof reports / sizeof reports[0] ? reports[index] : NULL;

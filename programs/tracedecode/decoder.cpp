@@ -518,7 +518,7 @@ class LineReader {
 std::string_view comment_of(std::string_view line) {
     const auto first = line.find_first_not_of(" \t");
     return first != std::string_view::npos && line[first] == '#' ? line.substr(first)
-                                                                   : std::string_view{};
+                                                                 : std::string_view{};
 }
 
 }  // namespace

@@ -23,24 +23,25 @@ void help(std::FILE* stream, bool full) {
                  "Exit status: 0 clean, 1 when a protocol violation was flagged, 2 when the\n"
                  "trace could not be read or the report not written.\n");
     if (!full) return;
-    std::fprintf(stream,
-                 "\n"
-                 "A trace is what the driver library writes with TX390_TRACE=FILE: one port access\n"
-                 "a line (\"in command 128\", \"out data 0*5\"), '#' comment lines. The report has\n"
-                 "one line per chip transaction (an axis select, a command with its value and\n"
-                 "checksum verdict, a read with its reply, raw writes) and flags protocol\n"
-                 "violations (a byte written while not ready, a command cut short, a checksum\n"
-                 "not read); a summary ends it. A line longer than %zu characters that is not\n"
-                 "a comment is an error (exit status 2), named by its line number.\n"
-                 "\n"
-                 "Options:\n"
-                 "  --axes N     the board's axis count, 1 to 8 (default 4): higher selects are\n"
-                 "               not axes\n"
-                 "  --chip C     the opcode vocabulary: newer (axdrv_c, axdrv_b), older\n"
-                 "               (axdrv_a) or either (default; no opcode's length differs)\n"
-                 "  -h, --help   print this help and exit\n"
-                 "  --version    print the version and exit\n",
-                 tracedecode::kMaxLineLength);
+    std::fprintf(
+        stream,
+        "\n"
+        "A trace is what the driver library writes with TX390_TRACE=FILE: one port access\n"
+        "a line (\"in command 128\", \"out data 0*5\"), '#' comment lines. The report has\n"
+        "one line per chip transaction (an axis select, a command with its value and\n"
+        "checksum verdict, a read with its reply, raw writes) and flags protocol\n"
+        "violations (a byte written while not ready, a command cut short, a checksum\n"
+        "not read); a summary ends it. A line longer than %zu characters that is not\n"
+        "a comment is an error (exit status 2), named by its line number.\n"
+        "\n"
+        "Options:\n"
+        "  --axes N     the board's axis count, 1 to 8 (default 4): higher selects are\n"
+        "               not axes\n"
+        "  --chip C     the opcode vocabulary: newer (axdrv_c, axdrv_b), older\n"
+        "               (axdrv_a) or either (default; no opcode's length differs)\n"
+        "  -h, --help   print this help and exit\n"
+        "  --version    print the version and exit\n",
+        tracedecode::kMaxLineLength);
 }
 
 int usage() {

@@ -44,7 +44,8 @@ std::string unreadable_settings() {
 
 int run_settings_save(const Board& board, const Options& options) {
     const tx390::SavedSettings saved = tx390::read_settings(board);
-    for (const std::string& note : saved.not_saved) std::fprintf(stderr, "tx390: %s\n", note.c_str());
+    for (const std::string& note : saved.not_saved)
+        std::fprintf(stderr, "tx390: %s\n", note.c_str());
     if (!write_file(options.output, tx390::write_profile(saved.profile))) return kExitSystem;
     return unless_output_failed(kExitOk);
 }
@@ -55,8 +56,8 @@ int run_settings_load(const Board& board, const Options& options) {
     Output& out = standard_output();
     for (const tx390::SettingChange& change : changes)
         out.write("axis " + change.axis + ": " + change.key + ": " +
-                  change.old_value.value_or("(cannot be read back)") + " -> " +
-                  change.new_value + " (" + change.line + ")\n");
+                  change.old_value.value_or("(cannot be read back)") + " -> " + change.new_value +
+                  " (" + change.line + ")\n");
     if (changes.empty()) out.write("nothing to change\n");
     out.write("the chip cannot read back " + unreadable_settings() +
               ": the file's values of them are sent unchecked and cannot be verified\n");

@@ -9,10 +9,10 @@
 #include "output.h"
 #include "session.h"
 #include "stage.h"
-#include "tx390/strict_line.hpp"
 #include "terminal.h"
-#include "tx390/axdrv_ext.h"
 #include "tx390/axdrv_commands.h"
+#include "tx390/axdrv_ext.h"
+#include "tx390/strict_line.hpp"
 
 namespace tx390cli {
 namespace {

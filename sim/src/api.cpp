@@ -36,7 +36,9 @@ const char* scenario_from_environment() {
 }
 #else
 // Port-driving programs may run setuid: an unprivileged caller must not steer us.
-const char* scenario_from_environment() { return secure_getenv("TX390_SIM"); }
+const char* scenario_from_environment() {
+    return secure_getenv("TX390_SIM");
+}
 #endif
 
 void power_up_from_environment() {
@@ -58,7 +60,7 @@ void power_up_from_environment() {
 std::atomic_flag g_busy = ATOMIC_FLAG_INIT;
 
 class OneCallAtATime {
-public:
+  public:
     OneCallAtATime() {
         while (g_busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
     }
@@ -69,14 +71,14 @@ public:
 
 // The board, powered up from the environment on first use, held for this object's life.
 class BoardAccess {
-public:
+  public:
     BoardAccess() {
         if (!g_powered) [[unlikely]]
             power_up_from_environment();
     }
     tx390sim::Board* operator->() const { return &g_board; }
 
-private:
+  private:
     OneCallAtATime lock_;
 };
 

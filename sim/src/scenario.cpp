@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace tx390sim {
 
@@ -155,8 +155,7 @@ bool apply_entry(std::string_view entry, Scenario& s, std::array<bool, max_axes>
         if (!parse_int(value, 0, 255, n)) return bad_value();
         s.inputs = static_cast<std::uint8_t>(n);
     } else if (key == "escape_at") {
-        if (!parse_int(value, 0, std::numeric_limits<std::uint32_t>::max(), n))
-            return bad_value();
+        if (!parse_int(value, 0, std::numeric_limits<std::uint32_t>::max(), n)) return bad_value();
         s.escape_at_set = true;
         s.escape_at = static_cast<std::uint32_t>(n);
     } else if (key == "escape") {
@@ -220,10 +219,8 @@ bool for_each_entry(std::string_view text, F entry) {
 
 bool parse_scenario(std::string_view text, Scenario& s, std::string& error) {
     std::array<bool, max_axes> named{};  // axes some per-axis key mentioned
-    return for_each_entry(text,
-                          [&](std::string_view entry) {
-                              return apply_entry(entry, s, named, error);
-                          }) &&
+    return for_each_entry(
+               text, [&](std::string_view entry) { return apply_entry(entry, s, named, error); }) &&
            check_axes(s, named, error);
 }
 

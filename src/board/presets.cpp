@@ -6,8 +6,8 @@
 #include "command/report.h"
 #include "command/table.h"
 #include "exports.h"
-#include "port/protocol.h"
 #include "platform/platform.h"
+#include "port/protocol.h"
 
 namespace tx390 {
 

@@ -47,7 +47,9 @@ inline constexpr std::size_t kIoRouteCount = kHasBrakes ? 12 : 10;
 constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     std::array<Route, kIoRouteCount> r{};
     std::size_t n = 0;
-    const auto op = [](std::string_view name) consteval { return entry_opcode(row::at(name)); };
+    const auto op = [](std::string_view name) consteval {
+        return entry_opcode(row::at(name));
+    };
     r[n++] = {op("WS:"), wait_for_stop};
     r[n++] = {op("WT:"), wait_for_stop_and_pulse};
     r[n++] = {op("WA:"), wait_time};

@@ -8,10 +8,10 @@
 #include "command/report.h"
 #include "command/table.h"
 #include "exports.h"
+#include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
 #include "state.h"
-#include "platform/platform.h"
 
 namespace tx390 {
 

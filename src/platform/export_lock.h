@@ -13,13 +13,13 @@ void unlock_exports();
 // Lets go of every level this thread holds for the life of the object (the pause between two
 // polls), and takes them all back afterwards. Nothing to do on a thread that holds none.
 class ExportsUnlocked {
-public:
+  public:
     ExportsUnlocked();
     ~ExportsUnlocked();
     ExportsUnlocked(const ExportsUnlocked&) = delete;
     ExportsUnlocked& operator=(const ExportsUnlocked&) = delete;
 
-private:
+  private:
     int depth_;
 };
 

@@ -59,7 +59,8 @@ __attribute__((noinline, noclone)) void execute_out(uint16_t port, uint8_t value
 }
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* e) {
-    if (e->ExceptionRecord->ExceptionCode != kPrivilegedInstruction) return EXCEPTION_CONTINUE_SEARCH;
+    if (e->ExceptionRecord->ExceptionCode != kPrivilegedInstruction)
+        return EXCEPTION_CONTINUE_SEARCH;
     CONTEXT* c = e->ContextRecord;
 #ifdef _WIN64
     auto& ip = c->Rip;
@@ -83,9 +84,10 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* e) {
 void tell_refused() {
     if (g_told) return;
     g_told = true;
-    os::tell("tx390: the system refused the board's I/O ports (privileged instruction); running "
-             "as a board that is absent. Install a port-access driver, or set TX390_BUS=sim for "
-             "the simulated board.");
+    os::tell(
+        "tx390: the system refused the board's I/O ports (privileged instruction); running "
+        "as a board that is absent. Install a port-access driver, or set TX390_BUS=sim for "
+        "the simulated board.");
 }
 
 uint8_t hw_in(uint16_t port) {

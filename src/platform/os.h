@@ -63,7 +63,7 @@ struct TraceFile {
     char* window = nullptr;       // the mapping, window_size bytes from window_offset on
     size_t window_size = 0;
     uint64_t window_offset = 0;
-    uint64_t start = 0;           // the file's length when opened: the window starts there
+    uint64_t start = 0;  // the file's length when opened: the window starts there
 };
 // False with errno set when it cannot be opened; ENXIO for a FIFO that no process reads, which
 // is refused at once rather than waited for.

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -146,8 +146,8 @@ void* load_library_beside_this_one(std::span<const char* const> file_names) {
         if (void* library = load(name)) return library;
         names += names.empty() ? name : std::string(", ") + name;
     }
-    tell(("tx390: cannot load " + names + " (beside the driver, nor through the loader's search): " +
-          first_error)
+    tell(("tx390: cannot load " + names +
+          " (beside the driver, nor through the loader's search): " + first_error)
              .c_str());
     return nullptr;
 }
@@ -258,9 +258,9 @@ bool out_of_room(int error) {
 bool open_trace_file(const char* path, TraceFile& file) {
     file = TraceFile{};
     // Not blocking: a FIFO that no process reads is refused (ENXIO) instead of waited for.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                        0666);
-    struct stat st{};
+    const int fd =
+        open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    struct stat st {};
     if (fd < 0) return false;
     if (fstat(fd, &st) != 0) {
         const int error = errno;
@@ -272,7 +272,7 @@ bool open_trace_file(const char* path, TraceFile& file) {
         // Mapping needs the file open for reading as well: the same file, opened again (without
         // O_APPEND, under which Linux puts every pwrite at the end).
         const int mappable = open(path, O_RDWR | O_CLOEXEC | O_NOCTTY);
-        struct stat again{};
+        struct stat again {};
         if (mappable >= 0 && fstat(mappable, &again) == 0 && again.st_dev == st.st_dev &&
             again.st_ino == st.st_ino) {
             close(fd);
@@ -308,8 +308,8 @@ bool map_trace_window(TraceFile& file, uint64_t offset) {
         room /= 2;
     }
     const size_t size = static_cast<size_t>(offset - from) + room;
-    void* window = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd,
-                        static_cast<off_t>(from));
+    void* window =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file.fd, static_cast<off_t>(from));
     if (window == MAP_FAILED) return false;
 #ifdef MADV_POPULATE_WRITE
     // The window's pages made writable in one call, not by a page fault at each one's first

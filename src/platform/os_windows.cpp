@@ -50,9 +50,9 @@ const HANDLE g_cancel_event = create_cancel_event();
 std::string last_error_text() {
     char* text = nullptr;
     const DWORD error = GetLastError();
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string result = text != nullptr ? text : "error " + std::to_string(error);
     LocalFree(text);
     while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
@@ -62,9 +62,9 @@ std::string last_error_text() {
 // The directory of the module (DLL or program) that holds this code, with its separator.
 std::string directory_of_this_module() {
     HMODULE module = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&directory_of_this_module), &module)) {
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCSTR>(&directory_of_this_module), &module)) {
         return {};
     }
     std::string path(MAX_PATH, '\0');
@@ -116,9 +116,9 @@ void* load_library_beside_this_one(std::span<const char* const> file_names) {
         // there must not run. (LOAD_WITH_ALTERED_SEARCH_PATH would look there for its
         // dependencies.) Its dependencies are looked for beside it, then in the system's places.
         if (!directory.empty()) {
-            library = LoadLibraryExA((directory + file_name).c_str(), nullptr,
-                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-                                         LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+            library =
+                LoadLibraryExA((directory + file_name).c_str(), nullptr,
+                               LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         }
         if (library == nullptr)
             library = LoadLibraryExA(file_name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);

@@ -180,7 +180,8 @@ constexpr auto kValues = [] {
     for (int v = 0; v < 256; ++v) {
         Piece<4>& value = values[v];
         for (char& c : value.text) c = ' ';
-        const char digits[] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+        const char digits[] = {static_cast<char>('0' + v / 100),
+                               static_cast<char>('0' + v / 10 % 10),
                                static_cast<char>('0' + v % 10)};
         const int first = v >= 100 ? 0 : v >= 10 ? 1 : 2;
         value.length = static_cast<uint8_t>(3 - first);

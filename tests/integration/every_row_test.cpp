@@ -20,9 +20,9 @@ int32_t value_for(std::string_view mnemonic) {
         std::string_view mnemonic;
         int32_t value;
     };
-    constexpr Value kValues[] = {{"MA", 3000}, {"MR", 500}, {"SV", 80000}, {"SA", 25000},
-                                 {"DP", 300},  {"DV", 1234}, {"WA", 5},    {"CN", 1},
-                                 {"CF", 1},    {"WC", 1},    {"WT", 1},    {"IV", 100}};
+    constexpr Value kValues[] = {{"MA", 3000}, {"MR", 500},  {"SV", 80000}, {"SA", 25000},
+                                 {"DP", 300},  {"DV", 1234}, {"WA", 5},     {"CN", 1},
+                                 {"CF", 1},    {"WC", 1},    {"WT", 1},     {"IV", 100}};
     for (const Value& v : kValues) {
         if (v.mnemonic == mnemonic) return v.value;
     }

@@ -163,8 +163,8 @@ void hold_escape() {
 // changing, 2 for an axis out of range; like axdrv_b's, its wait looks at no key.
 const WaitCase kWaitCases[] = {
     {"MoveEndsAtItsTarget", kSafetyEscape, move_1_to_5000, 1, 2, 1, 1},
-    {"AxisStoppedShortAtALimit", "limp1=3000" + kSafetyEscape, move_1_to_5000, 1, 1,
-     kNeverReturns, 0},
+    {"AxisStoppedShortAtALimit", "limp1=3000" + kSafetyEscape, move_1_to_5000, 1, 1, kNeverReturns,
+     0},
     {"EscapePressedDuringTheMove", "escape_at=300", move_1_far, 1, 3, 1, 1},
     {"AtRestAtItsTargetWithEscapeHeld", "", hold_escape, 1, 3, 2, 1},
     {"AllAxesAtRest", kSafetyEscape, no_move, 0, 2, 2, 1},
@@ -180,9 +180,9 @@ std::vector<WaitCase> wait_cases_that_return() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MotionApiOnSim, WaitStopOnSim, ::testing::ValuesIn(wait_cases_that_return()),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MotionApiOnSim, WaitStopOnSim,
+                         ::testing::ValuesIn(wait_cases_that_return()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- AutoFindEdge ------------------------------------------------------------------------------
 

@@ -21,8 +21,8 @@ class GuardedPage {
     GuardedPage() {
 #ifdef TX390_GUARD_PAGES
         size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* p = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+        void* p =
+            mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) std::abort();
         base_ = static_cast<char*>(p);
         if (mprotect(base_ + size_, size_, PROT_NONE) != 0) std::abort();
@@ -53,7 +53,9 @@ class GuardedPage {
         if (n != 0) std::memcpy(t, data, n);
         return t;
     }
-    std::size_t size() const { return size_; }
+    std::size_t size() const {
+        return size_;
+    }
 
   private:
     std::size_t size_ = 0;

@@ -65,7 +65,8 @@ ExportTable read_table(HMODULE module) {
     const auto* image = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& entry =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (entry.VirtualAddress == 0) {
         fault("no export directory");
         return table;
@@ -75,7 +76,8 @@ ExportTable read_table(HMODULE module) {
     const auto* names = reinterpret_cast<const DWORD*>(image + dir->AddressOfNames);
     const auto* name_ordinals = reinterpret_cast<const WORD*>(image + dir->AddressOfNameOrdinals);
     table.base = dir->Base;
-    for (DWORD i = 0; i < dir->NumberOfFunctions; ++i) table.rva_by_ordinal[dir->Base + i] = functions[i];
+    for (DWORD i = 0; i < dir->NumberOfFunctions; ++i)
+        table.rva_by_ordinal[dir->Base + i] = functions[i];
     for (DWORD i = 0; i < dir->NumberOfNames; ++i) {
         const char* name = reinterpret_cast<const char*>(image + names[i]);
         table.ordinal_by_name[name] = dir->Base + name_ordinals[i];
@@ -89,9 +91,11 @@ void check_imports(HMODULE module) {
     const auto* image = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const IMAGE_DATA_DIRECTORY& entry =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (entry.VirtualAddress == 0) return;
-    for (const auto* import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + entry.VirtualAddress);
+    for (const auto* import =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image + entry.VirtualAddress);
          import->Name != 0; ++import) {
         std::string name = reinterpret_cast<const char*>(image + import->Name);
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -57,7 +57,7 @@ inline constexpr int profile_schema = 1;
 /** A profile that cannot be read: a file that cannot be opened, text that is not TOML, or a
  * value the schema does not allow. */
 class ProfileError : public std::runtime_error {
-public:
+  public:
     /** @param source the file name (or what the text came from)
      *  @param problem what is wrong, beginning with the key: "board.base: must be in 0..65535,
      *                 not 70000" */
@@ -67,7 +67,7 @@ public:
     /** @return what is wrong, without the source; the same text as the Python package's. */
     const std::string& problem() const noexcept { return problem_; }
 
-private:
+  private:
     std::string source_;
     std::string problem_;
 };
@@ -76,17 +76,17 @@ private:
  * the maximum, a unit that is not the axis's). The message names the axis, the limit and the
  * unit: `axis x (1): target 150.5 mm is above the soft limit max = 145 mm`. */
 class LimitError : public std::out_of_range {
-public:
+  public:
     /** @param message the whole message
      *  @param limit   the name of the limit as the profile spells it ("limits.max",
      *                 "max_velocity", "unit", ...) */
     LimitError(const std::string& message, std::string limit);
     /** @return the limit that refused the value, as the profile's key ("limits.min",
-     * "limits.max", "max_velocity", "max_acceleration", "unit"), "0" for a velocity or acceleration that is not above 0, or
-     * "counts" for a value that no 32-bit count holds. */
+     * "limits.max", "max_velocity", "max_acceleration", "unit"), "0" for a velocity or acceleration
+     * that is not above 0, or "counts" for a value that no 32-bit count holds. */
     const std::string& limit() const noexcept { return limit_; }
 
-private:
+  private:
     std::string limit_;
 };
 
@@ -120,10 +120,10 @@ struct Homing {
 
 /** A chip setting of an axis that a profile may hold, and how the chip keeps it. */
 struct ChipSetting {
-    std::string_view key;      ///< the key in the profile ("velocity", "gains.p", "registers.DF")
-    std::string_view set;      ///< the text command that sets it ("SV", "DP", "DF")
-    std::string_view read;     ///< the text command that reads it back; empty: the chip cannot
-    bool is_signed;            ///< a signed 32-bit value (else 0 to 65535, or a unit value)
+    std::string_view key;   ///< the key in the profile ("velocity", "gains.p", "registers.DF")
+    std::string_view set;   ///< the text command that sets it ("SV", "DP", "DF")
+    std::string_view read;  ///< the text command that reads it back; empty: the chip cannot
+    bool is_signed;         ///< a signed 32-bit value (else 0 to 65535, or a unit value)
 };
 
 /** @return every chip setting of an axis that a profile holds, in the order the writer writes
@@ -139,21 +139,21 @@ struct AxisProfile {
     /** The amplifier output mode (text commands SOH and SOP). */
     enum class Amplifier { SOH, SOP };
 
-    int number = 1;              ///< the board's axis number, 1 to 4
-    std::string name;            ///< the axis's name ("x")
-    std::string unit;            ///< the unit of positions ("mm", "deg")
-    double counts_per_unit = 1;  ///< encoder counts per unit, above 0
-    SoftLimits limits;           ///< the soft limits, in the unit
-    double max_velocity = 0;     ///< the highest velocity, unit/s
-    double max_acceleration = 0; ///< the highest acceleration, unit/s^2
+    int number = 1;                      ///< the board's axis number, 1 to 4
+    std::string name;                    ///< the axis's name ("x")
+    std::string unit;                    ///< the unit of positions ("mm", "deg")
+    double counts_per_unit = 1;          ///< encoder counts per unit, above 0
+    SoftLimits limits;                   ///< the soft limits, in the unit
+    double max_velocity = 0;             ///< the highest velocity, unit/s
+    double max_acceleration = 0;         ///< the highest acceleration, unit/s^2
     std::optional<double> velocity;      ///< the velocity setting to load (SV), unit/s
     std::optional<double> acceleration;  ///< the acceleration setting to load (SA), unit/s^2
     std::optional<int> preset;           ///< InitStage's preset type (1 to 5 or 15), axdrv_c
     std::optional<Amplifier> amplifier;  ///< SOH or SOP; the chip cannot read it back
     std::optional<bool> limit_switches;  ///< LE (true) or LD (false); cannot be read back
-    Gains gains;                          ///< the servo gains
+    Gains gains;                         ///< the servo gains
     std::map<std::string, int32_t, std::less<>> registers;  ///< by text command: "DL" -> 2000
-    std::optional<Homing> homing;         ///< the homing method, if the stage has one
+    std::optional<Homing> homing;  ///< the homing method, if the stage has one
 
     /** @return whether every member is equal. */
 
@@ -208,9 +208,9 @@ struct BoardProfile {
 
 /** A whole stage profile. */
 struct Profile {
-    int schema = profile_schema;   ///< the schema version read (always profile_schema)
-    BoardProfile board;            ///< the board
-    std::vector<AxisProfile> axes; ///< the axes, in the file's order, 1 to 4 of them
+    int schema = profile_schema;    ///< the schema version read (always profile_schema)
+    BoardProfile board;             ///< the board
+    std::vector<AxisProfile> axes;  ///< the axes, in the file's order, 1 to 4 of them
 
     /** @return whether every member is equal. */
 

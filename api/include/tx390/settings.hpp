@@ -31,11 +31,11 @@ struct SavedSettings {
 
 /** One setting that loading a profile sends. */
 struct SettingChange {
-    std::string axis;                    ///< the axis's label, "x (1)"
-    std::string key;                     ///< the profile's key, "velocity", "gains.p"
-    std::optional<std::string> old_value; ///< what the chip holds; std::nullopt: cannot be read
-    std::string new_value;               ///< what the profile gives, as the chip takes it
-    std::string line;                    ///< the text command that sets it, "1SV40000"
+    std::string axis;                      ///< the axis's label, "x (1)"
+    std::string key;                       ///< the profile's key, "velocity", "gains.p"
+    std::optional<std::string> old_value;  ///< what the chip holds; std::nullopt: cannot be read
+    std::string new_value;                 ///< what the profile gives, as the chip takes it
+    std::string line;                      ///< the text command that sets it, "1SV40000"
 };
 
 /** A profile of every axis the board drives, in counts: named "axis<N>", unit "counts", one

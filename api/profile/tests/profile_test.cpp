@@ -34,8 +34,8 @@ std::vector<InvalidCase> invalid_cases() {
         std::ifstream file(entry.path());
         std::string first;
         std::getline(file, first);
-        for (auto [marker, prefix_only] : {std::pair{"# error: ", false},
-                                           std::pair{"# error-starts: ", true}}) {
+        for (auto [marker, prefix_only] :
+             {std::pair{"# error: ", false}, std::pair{"# error-starts: ", true}}) {
             std::string_view tag = marker;
             if (first.starts_with(tag)) {
                 cases.push_back({entry.path(), first.substr(tag.size()), prefix_only});
@@ -181,11 +181,16 @@ std::string run_check(const tx390::Profile& profile, const CheckRow& row) {
         if (row.call == "acceleration_to_chip") {
             return std::to_string(axis.acceleration_to_chip(value));
         }
-        if (row.call == "check_target") axis.check_target(value);
-        else if (row.call == "check_target_counts") axis.check_target_counts(whole);
-        else if (row.call == "check_velocity_counts") axis.check_velocity_counts(whole);
-        else if (row.call == "check_unit") axis.check_unit(row.argument);
-        else return "no such call: " + row.call;
+        if (row.call == "check_target")
+            axis.check_target(value);
+        else if (row.call == "check_target_counts")
+            axis.check_target_counts(whole);
+        else if (row.call == "check_velocity_counts")
+            axis.check_velocity_counts(whole);
+        else if (row.call == "check_unit")
+            axis.check_unit(row.argument);
+        else
+            return "no such call: " + row.call;
         return "ok";
     } catch (const tx390::LimitError& error) {
         return "refused " + error.limit() + ": " + error.what();

@@ -45,8 +45,7 @@ bool same_secret(std::string_view a, std::string_view b) {
     // The token's length is no secret; its bytes are.
     if (a.size() != b.size()) return false;
     unsigned char differ = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
     return differ == 0;
 }
 
@@ -56,8 +55,7 @@ int gate_status(const GateRequest& request, std::string_view token, int port) {
     // A page's GET (the page itself, its files, its stream) cannot set a header; every other
     // request is the page's script, which sends the header and never puts the token in a URL.
     const bool get = request.method == "GET";
-    const std::optional<std::string_view>& given = get ? request.query_token
-                                                       : request.header_token;
+    const std::optional<std::string_view>& given = get ? request.query_token : request.header_token;
     if (!given || !same_secret(*given, token)) return 401;
     if (request.kind == PathKind::unknown) return 404;
     if (request.method != (request.kind == PathKind::route ? "POST" : "GET")) return 405;

@@ -12,9 +12,9 @@ namespace tx390web {
 
 // What a path is to the gate.
 enum class PathKind {
-    page,    // GET: the page, an asset, the event stream (the token in the query: "t")
-    route,   // POST with a JSON body (the token in the X-TX390-Token header, as for every
-             // method but GET)
+    page,   // GET: the page, an asset, the event stream (the token in the query: "t")
+    route,  // POST with a JSON body (the token in the X-TX390-Token header, as for every
+            // method but GET)
     unknown,
 };
 

@@ -69,8 +69,9 @@ int32_t jog_target(const WebConsole& console, const AxisView& view, int directio
     if (direction > 0 ? target <= from : target >= from) {
         std::ostringstream why;
         why << "axis " << view.profile->label() << " stands at " << view.to_units(from) << ' '
-            << view.unit << ", " << (direction > 0 ? "at or above the soft limit max = "
-                                                   : "at or below the soft limit min = ")
+            << view.unit << ", "
+            << (direction > 0 ? "at or above the soft limit max = "
+                              : "at or below the soft limit min = ")
             << limit << ' ' << view.unit << ": no jog further that way";
         throw RouteError(400, why.str());
     }

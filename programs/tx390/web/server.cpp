@@ -47,12 +47,18 @@ const httplib::Headers kSecurityHeaders = {
 
 const char* refusal_text(int status) {
     switch (status) {
-        case 401: return "the token is missing or wrong";
-        case 403: return "a foreign Host or Origin";
-        case 404: return "no such path";
-        case 405: return "method not allowed here";
-        case 415: return "the body must be application/json";
-        default: return "refused";
+        case 401:
+            return "the token is missing or wrong";
+        case 403:
+            return "a foreign Host or Origin";
+        case 404:
+            return "no such path";
+        case 405:
+            return "method not allowed here";
+        case 415:
+            return "the body must be application/json";
+        default:
+            return "refused";
     }
 }
 
@@ -152,7 +158,9 @@ class Server {
     Server(const tx390::Board& board, const WebOptions& options)
         : console_(board, options), ticker_(console_), token_(random_token()) {
         add_features(console_);
-        http_.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + kRequestWorkers); };
+        http_.new_task_queue = [] {
+            return new httplib::ThreadPool(kMaxStreams + kRequestWorkers);
+        };
         // A page left open would hold stop() for the default 5 s of keep-alive.
         http_.set_keep_alive_timeout(1);
         // The requests are small JSON objects.
@@ -166,10 +174,10 @@ class Server {
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
         http_.set_default_headers(kSecurityHeaders);
-        http_.set_pre_routing_handler([this](const httplib::Request& request,
-                                             httplib::Response& response) {
-            return gate(request, response);
-        });
+        http_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response& response) {
+                return gate(request, response);
+            });
         http_.Get("/", [this](const httplib::Request&, httplib::Response& response) {
             serve_page(response);
         });
@@ -177,7 +185,7 @@ class Server {
             serve_events(request, response);
         });
         http_.Get(R"(/([A-Za-z0-9_.-]+))", [this](const httplib::Request& request,
-                                                   httplib::Response& response) {
+                                                  httplib::Response& response) {
             const Asset* asset = find_asset(request.matches[1].str());
             if (asset == nullptr) {  // the gate lets none through; this stays safe without it
                 response.status = 404;
@@ -187,10 +195,10 @@ class Server {
             response.set_content(reinterpret_cast<const char*>(asset->data), asset->size,
                                  asset->type);
         });
-        http_.Post(R"(/api/.+)", [this](const httplib::Request& request,
-                                        httplib::Response& response) {
-            serve_route(request, response);
-        });
+        http_.Post(R"(/api/.+)",
+                   [this](const httplib::Request& request, httplib::Response& response) {
+                       serve_route(request, response);
+                   });
     }
 
     // The port, or -1 when it cannot be had.

@@ -9,9 +9,9 @@
 namespace tx390web {
 
 struct WebOptions {
-    std::optional<int> port;  // unset: a free port the system picks
-    bool raw = false;         // the console sends text commands as typed
-    long timeout_ms = -1;     // how long a console command's wait may run; -1: without limit
+    std::optional<int> port;   // unset: a free port the system picks
+    bool raw = false;          // the console sends text commands as typed
+    long timeout_ms = -1;      // how long a console command's wait may run; -1: without limit
     std::string profile_file;  // the --profile file, which the tuner writes gains into; "": none
 };
 

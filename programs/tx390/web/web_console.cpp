@@ -202,8 +202,8 @@ json WebConsole::axis_state(const AxisView& view, Sampled& last) const {
         {"reference", status.reference_captured()},
         {"amplifier", status.motor_on()},
     };
-    state["limits"] = view.limits ? json{{"min", view.limits->min}, {"max", view.limits->max}}
-                                  : json(nullptr);
+    state["limits"] =
+        view.limits ? json{{"min", view.limits->min}, {"max", view.limits->max}} : json(nullptr);
     return state;
 }
 
@@ -239,7 +239,9 @@ std::string WebConsole::hello_event(const std::string& client) const {
     hello["profile"] = profile() != nullptr;
     json& axes = hello["axes"] = json::array();
     for (const AxisView& view : axes_) {
-        json axis = {{"number", view.number}, {"name", view.name}, {"unit", view.unit},
+        json axis = {{"number", view.number},
+                     {"name", view.name},
+                     {"unit", view.unit},
                      {"counts_per_unit", view.counts_per_unit}};
         axis["limits"] = view.limits ? json{{"min", view.limits->min}, {"max", view.limits->max}}
                                      : json(nullptr);

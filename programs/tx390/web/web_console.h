@@ -190,7 +190,9 @@ struct Feature {
 };
 void add_features(WebConsole& console);
 
-#define TX390_WEB_FEATURE(name, add) \
-    static const ::tx390web::Feature tx390_web_feature_##name { #name, add }
+#define TX390_WEB_FEATURE(name, add)                            \
+    static const ::tx390web::Feature tx390_web_feature_##name { \
+#name, add                                              \
+    }
 
 }  // namespace tx390web

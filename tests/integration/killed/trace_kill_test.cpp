@@ -170,10 +170,9 @@ int any_moment(const std::string& child, const std::string& trace) {
     }
     std::remove(trace.c_str());
     std::remove(counter.c_str());
-    std::printf("%d of %d kills left a trace that does not hold (the run took %lld us)\n", failed,
-                kTrials,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(run).count()));
+    std::printf(
+        "%d of %d kills left a trace that does not hold (the run took %lld us)\n", failed, kTrials,
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(run).count()));
     return failed == 0 ? 0 : 1;
 }
 

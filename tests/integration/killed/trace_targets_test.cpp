@@ -42,8 +42,9 @@ struct Ended {
 // Runs the loop child for calls calls on the simulated board, traced into trace, with its file
 // size limited to file_limit bytes unless that is 0. meanwhile runs while the child does; the
 // child must end within 10 s.
-Ended run_traced(const std::string& trace, const char* calls, rlim_t file_limit = 0,
-                 const std::function<void()>& meanwhile = [] {}) {
+Ended run_traced(
+    const std::string& trace, const char* calls, rlim_t file_limit = 0,
+    const std::function<void()>& meanwhile = [] {}) {
     const std::string told = g_directory + "/told";
     const pid_t pid = fork();
     if (pid == 0) {

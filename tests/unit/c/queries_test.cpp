@@ -168,7 +168,9 @@ TEST_F(Queries, GetPos4WithFewerAxes) {
         // One axis: axis 2 is not read (axis 1 would answer in its place); its place is 0.
         {1, Script().select(1).read(55, 1), {1, 0, 7, 7}},
         // Three axes: the same for axis 4 behind axis 3.
-        {3, Script().select(1).read(55, 1).select(2).read(55, 2).select(3).read(55, 3), {1, 2, 3, 0}},
+        {3,
+         Script().select(1).read(55, 1).select(2).read(55, 2).select(3).read(55, 3),
+         {1, 2, 3, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.installed));

@@ -1,5 +1,7 @@
 // The text front end: how a command text splits into axis, row and value, which row each
 // mnemonic reaches, the front end's own reports, and its bounds on hostile input.
+#include "command/translate.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "command/entry.h"
 #include "command/report.h"
 #include "command/table.h"
-#include "command/translate.h"
 #include "guarded_page.h"
 #include "library_fixture.h"
 
