@@ -114,8 +114,8 @@ MUTATIONS = [
     ("simulated older chip: 90 unknown", CHIP, [("86, 90, 96, 97", "86, 96, 97")]),
     ("simulated older chip: 77 a two-word command", CHIP,
      [(".two_word = {16, 17, 18, 19, 20, 22},", ".two_word = {16, 17, 18, 19, 20, 22, 77},")]),
-    ("simulated older chip: 90 reads the word of 41", BOARD,
-     [("return a.buffered.gains[5];  // 42", "return a.buffered.gains[4];  // 42")]),
+    ("simulated older chip: 90 reads nothing back", BOARD,
+     [("kept<gain<5>>(42, 90),", "kept<gain<5>>(42, 0),")]),
 ]
 
 # Tests that cannot see a table: the installed copy and the Python package (slow, and covered by
