@@ -11,12 +11,12 @@
 #include <ctime>
 #include <string>
 
+#include "base/state.h"
 #include "board/board.h"
-#include "command/table.h"
+#include "chip/table.h"
 #include "command/translate.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
-#include "state.h"
 #include "tx390sim.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "command/table.h"
-#include "exports.h"
+#include "chip/table.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "tx390sim.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exports.h"
+#include "exports/exports.h"
 #include "fresh_board.h"
 #include "guarded_page.h"
 

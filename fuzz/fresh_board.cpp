@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/state.h"
 #include "board/board.h"
-#include "command/entry.h"
+#include "chip/entry.h"
 #include "command/executor.h"
 #include "command/io_commands.h"
 #include "platform/platform.h"
-#include "state.h"
 #include "tx390sim.h"
 
 namespace tx390::fuzz {

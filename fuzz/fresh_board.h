@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "exports.h"
+#include "exports/exports.h"
 
 namespace tx390::fuzz {
 

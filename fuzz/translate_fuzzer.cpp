@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "command/translate.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "fresh_board.h"
 #include "guarded_page.h"
 

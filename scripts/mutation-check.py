@@ -22,8 +22,8 @@ import subprocess
 import sys
 import time
 
-TABLE = "src/command/table_full.h"
-TABLE_A = "src/generations/table_a.h"
+TABLE = "src/chip/table_full.h"
+TABLE_A = "src/chip/table_a.h"
 SHAPES = "src/port/protocol.h"
 PROTOCOL = "src/port/protocol.cpp"
 CHIP = "sim/src/qmc_shapes.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/state.h"
 #include "command/translate.h"
-#include "state.h"
 
 namespace tx390 {
 namespace {

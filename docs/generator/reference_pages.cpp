@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "command/entry.h"
-#include "command/table_full.h"
+#include "chip/entry.h"
+#include "chip/table_a.h"
+#include "chip/table_full.h"
 #include "command/translate.h"
-#include "generations/table_a.h"
 #include "tx390/axdrv_commands.h"
 #include "tx390/axdrv_ext.h"
 

@@ -44,6 +44,14 @@ inline LibraryState& state() {
     return detail::g_state;
 }
 
+// Each export starts with the chip reachable (ExportScope does this for the outermost one).
+inline void reset_chip_gate() {
+    LibraryState& s = state();
+    s.SelectFailure = 0;
+    s.ReadFailure = 0;
+    s.ChipMissed = false;
+}
+
 // Back to the values the library has before its load-time step (for tests).
 void reset_state();
 

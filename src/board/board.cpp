@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
+#include "base/generation.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
-#include "command/table.h"
-#include "exports.h"
-#include "generation.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
@@ -20,13 +21,6 @@ constexpr int32_t kBoardTestValue = 78;
 constexpr int32_t kUnreadAxisCount = 0;
 // autodetect's answer when it wrote no limit configuration.
 constexpr int32_t kNothingWritten = -1;
-
-// Chip opcodes of the set-up, taken from the rows that carry them.
-constexpr uint8_t kReadVersion = opcode_of_row("VE:");       // 108
-constexpr uint8_t kAxisCount = opcode_of_row("SST:");        // 56
-constexpr uint8_t kHoldMode = opcode_of_row("SOH:");         // 59
-constexpr uint8_t kLimitLevels = opcode_of_row("SLS:");      // 102
-constexpr uint8_t kReadLimitLevels = opcode_of_row("GLS:");  // 103
 
 // Axis count field of the version word (opcode 108): bits 11 to 13 hold the count minus one.
 int32_t axis_count(int32_t version) {
@@ -83,8 +77,8 @@ extern "C" int32_t AXDRV_CALL Axis_Installed() {
 
 extern "C" int32_t AXDRV_CALL Board_Installed() {
     ExportScope scope{__func__};
-    const uint8_t write = entry_opcode(row::DP);
-    const uint8_t read = entry_opcode(row::GP);
+    const uint8_t write = kProportionalGain;
+    const uint8_t read = kReadProportionalGain;
     if constexpr (kGeneration == Generation::A) {
         // The oldest board test neither saves nor restores the gain register.
         set_qmc(write, kBoardTestValue);
@@ -125,9 +119,8 @@ extern "C" void AXDRV_CALL InitAxis(int32_t axis) {
     };
     // The axis defaults, in the chip's own units.
     static constexpr Step kDefaults[] = {
-        {opcode_of_row("CLR:"), 0},   {opcode_of_row("DP:"), 60}, {opcode_of_row("SV:"), 120000},
-        {opcode_of_row("SA:"), 5000}, {opcode_of_row("ASF:"), 0}, {kUpdateAxis, 0},
-        {opcode_of_row("CLR:"), 0}};
+        {kClear, 0},       {kProportionalGain, 60}, {kVelocity, 120000}, {kAcceleration, 5000},
+        {kAutoStopOff, 0}, {kUpdateAxis, 0},        {kClear, 0}};
     select_axis(static_cast<uint8_t>(axis));
     for (const Step& step : kDefaults) set_qmc(step.opcode, step.value);
 }

@@ -2,10 +2,11 @@
 #include <array>
 #include <cstdint>
 
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "port/protocol.h"
 
@@ -79,7 +80,7 @@ extern "C" void AXDRV_CALL InitStage(int32_t axis, int32_t stage_type) {
         InitAxis(axis);
         return;
     }
-    set_qmc(entry_opcode(row::CLR), 0);
+    set_qmc(kClear, 0);
     WorkReport work;
     for (const PresetStep& step : steps_of(*preset)) {
         execute_into(a, step.row, step.value, work.text, sizeof work.text);

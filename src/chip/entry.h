@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "exports.h"
+#include "exports/exports.h"
 
 namespace tx390 {
 

@@ -2,9 +2,9 @@
 // position, named so that no caller counts rows.
 #pragma once
 
-#include "command/table_full.h"
-#include "generation.h"
-#include "generations/table_a.h"
+#include "base/generation.h"
+#include "chip/table_a.h"
+#include "chip/table_full.h"
 #include "port/protocol.h"
 
 namespace tx390 {
@@ -49,17 +49,20 @@ inline constexpr CommandEntry FEP = at("FEP:");
 inline constexpr CommandEntry FEN = at("FEN:");
 }  // namespace row
 
-// The opcode byte of a row of this generation's table, and of a row of the full table (for the
-// opcodes that the oldest generation's table lacks a row for, but its code still names).
-consteval uint8_t opcode_of_row(std::string_view name) {
-    return entry_opcode(row::at(name));
+// A row's opcode byte is the same in this generation's table as in the full table (where the
+// full table has the row): the opcodes are taken from the full table (chip/opcodes.h).
+consteval bool opcodes_agree_with_full_table() {
+    for (const CommandEntry& e : CommandTable) {
+        for (const CommandEntry& f : kFullCommandTable) {
+            if (entry_name(f) == entry_name(e) && entry_opcode(f) != entry_opcode(e)) return false;
+        }
+    }
+    return true;
 }
-consteval uint8_t full_table_opcode(std::string_view name) {
-    return entry_opcode(kFullCommandTable[row_of(kFullCommandTable, name)]);
-}
+static_assert(opcodes_agree_with_full_table());
 
 // The protocol's own name for the reset is the opcode of its row.
-static_assert(kInterfaceReset == opcode_of_row("RT: "));
+static_assert(kInterfaceReset == entry_opcode(row::at("RT: ")));
 
 // The positions the newest table documents for the rows other code relies on.
 static_assert(row_of(kFullCommandTable, "TP:") == 0 && row_of(kFullCommandTable, "TT:") == 2 &&

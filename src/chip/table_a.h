@@ -2,7 +2,7 @@
 // DV, GV and SOT exist, CLP stands where STP stands, and SAP, BN, BF, RET and SIL do not exist.
 #pragma once
 
-#include "command/table_full.h"
+#include "chip/table_full.h"
 
 namespace tx390 {
 

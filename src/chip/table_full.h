@@ -1,7 +1,7 @@
 // The 102-row command table of axdrv_c and axdrv_b, in its fixed order.
 #pragma once
 
-#include "command/entry.h"
+#include "chip/entry.h"
 
 namespace tx390 {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "rounding.h"
+#include "base/rounding.h"
 
 namespace tx390 {
 

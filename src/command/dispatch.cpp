@@ -1,9 +1,9 @@
 // The dispatch table of the library-level commands, by opcode byte.
 #include <array>
 
+#include "base/generation.h"
 #include "command/commands.h"
 #include "command/executor.h"
-#include "generation.h"
 
 namespace tx390 {
 

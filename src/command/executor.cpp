@@ -1,9 +1,10 @@
 #include "command/executor.h"
 
-#include "command/entry.h"
-#include "command/table.h"
-#include "export_scope.h"
-#include "generation.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
+#include "exports/export_scope.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 
@@ -21,9 +22,6 @@ constexpr std::string_view kNotFound = kGeneration == Generation::A
 // axdrv_a keeps no ErrorStatus: a command that the chip did not take or answer whole says so in
 // its report instead.
 constexpr std::string_view kBoardNotReady = "ERROR: board not ready";
-
-constexpr uint8_t kDefineHome = opcode_of_row("DH:");
-constexpr uint8_t kTarget = opcode_of_row("MA:");
 
 // Action class: the opcode with value 0 to each addressed axis; "DH:" also zeroes the target.
 void run_action(Command& c) {

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/state.h"
+#include "chip/closing.h"
 #include "command/report.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390 {
 
@@ -71,13 +72,6 @@ void for_each_axis_then_close(const Command& c, Each each, CloseOne close_one, C
         each(c.axis);
         close_one();
     }
-}
-
-inline void close_single_axis() {
-    set_qmc(kUpdateAxis, 0);
-}
-inline void close_all_axes() {
-    set_qmc(kUpdateAxes, 15);
 }
 
 // The same, closed by the update command of one axis or of every axis.

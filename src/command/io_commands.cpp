@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "base/state.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
-#include "command/table.h"
-#include "generation.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390 {
 
@@ -30,8 +31,7 @@ constexpr int32_t kCaptureSettleMs32f = 6;
 
 constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kOutputChannels) - 1);
 
-// Low byte of the axis status word ("TS:" row): bit 3 the reference signal, bits 5 and 6 a limit.
-constexpr uint8_t kStatusOpcode = entry_opcode(row::at("TS:"));
+// Low byte of the axis status word (kStatusWord): bit 3 the reference signal, bits 5 and 6 a limit.
 constexpr uint8_t kReferenceSeen = 0x08;
 constexpr uint8_t kLimitHit = 0x60;
 
@@ -88,8 +88,8 @@ bool wait_target_reached(Command& c) {
             }
             const PollRound poll;
             select_if_needed(i);
-            const int32_t position = get_qmc(entry_opcode(row::GPP));
-            const int32_t target = get_qmc(entry_opcode(row::TT));
+            const int32_t position = get_qmc(kReadCompared);
+            const int32_t target = get_qmc(kReadTarget);
             if (poll.answered() && position == target) break;
         }
         if (canceled) return;
@@ -165,7 +165,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         poll_pause_ms(kSearchPollMs);
         const PollRound poll;
         select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
-        status = static_cast<uint8_t>(get_qmc(kStatusOpcode));
+        status = static_cast<uint8_t>(get_qmc(kStatusWord));
         if (!poll.answered()) status = 0;  // an unanswered poll saw nothing
     } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
 
@@ -180,7 +180,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         set_error(AXDRV_ERR_EDGE_SEARCH_CANCELED);
     } else {
         delay_ms(kCaptureSettleMs);
-        const int32_t captured = get_qmc(entry_opcode(row::TX));
+        const int32_t captured = get_qmc(kCapturedPosition);
         run_nested(c, a, row::MA, captured);
         c.report.set("Reference Signal detected");
     }
@@ -205,7 +205,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         poll_pause_ms(kSearchPollMs32f);
         const PollRound poll;
         select_if_needed(a);  // sends nothing unless a call between the polls selected another
-        const bool reference = (get_qmc(kStatusOpcode) & kReferenceSeen) != 0;
+        const bool reference = (get_qmc(kStatusWord) & kReferenceSeen) != 0;
         seen = reference && poll.answered();
     } while (!seen && !cancel);
 
@@ -214,7 +214,7 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
         c.report.set("Find Edge canceled");
     } else {
         delay_ms(kCaptureSettleMs32f);
-        const int32_t captured = get_qmc(entry_opcode(row::TX));
+        const int32_t captured = get_qmc(kCapturedPosition);
         run_nested(c, a, row::MA, captured);
         c.report.set("Reference signal detected");
     }
@@ -327,7 +327,7 @@ void brake_on(Command& c) {
     s.OutputState = static_cast<uint8_t>(s.OutputState & (s.BrakeBits | kChannelBits));
     write_outputs(s.OutputState);
     select_if_needed(c.axis);
-    set_qmc(entry_opcode(row::MF), 0);
+    set_qmc(kMotorOff, 0);
     c.report.set(c.axis == 1 ? "Brake Motor #1 ON" : "Brake Motor #2 ON");
 }
 

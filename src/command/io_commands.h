@@ -4,10 +4,11 @@
 #include <array>
 #include <cstddef>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/route.h"
-#include "command/table.h"
-#include "generation.h"
 
 namespace tx390 {
 
@@ -47,22 +48,19 @@ inline constexpr std::size_t kIoRouteCount = kHasBrakes ? 12 : 10;
 constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     std::array<Route, kIoRouteCount> r{};
     std::size_t n = 0;
-    const auto op = [](std::string_view name) consteval {
-        return entry_opcode(row::at(name));
-    };
-    r[n++] = {op("WS:"), wait_for_stop};
-    r[n++] = {op("WT:"), wait_for_stop_and_pulse};
-    r[n++] = {op("WA:"), wait_time};
-    r[n++] = {op("TZ:"), inputs_as_number};
-    r[n++] = {op("TC:"), inputs_as_bits};
-    r[n++] = {op("CN:"), channel_on};
-    r[n++] = {op("CF:"), channel_off};
-    r[n++] = {op("WC:"), wait_for_inputs};
-    r[n++] = {entry_opcode(row::FEP), find_edge_positive};
-    r[n++] = {entry_opcode(row::FEN), find_edge_negative};
+    r[n++] = {opcode_of("WS:"), wait_for_stop};
+    r[n++] = {opcode_of("WT:"), wait_for_stop_and_pulse};
+    r[n++] = {opcode_of("WA:"), wait_time};
+    r[n++] = {opcode_of("TZ:"), inputs_as_number};
+    r[n++] = {opcode_of("TC:"), inputs_as_bits};
+    r[n++] = {opcode_of("CN:"), channel_on};
+    r[n++] = {opcode_of("CF:"), channel_off};
+    r[n++] = {opcode_of("WC:"), wait_for_inputs};
+    r[n++] = {opcode_of("FEP:"), find_edge_positive};
+    r[n++] = {opcode_of("FEN:"), find_edge_negative};
     if constexpr (kHasBrakes) {
-        r[n++] = {entry_opcode(row::BN), brake_on};
-        r[n++] = {entry_opcode(row::BF), brake_off};
+        r[n++] = {opcode_of("BN:"), brake_on};
+        r[n++] = {opcode_of("BF:"), brake_off};
     }
     if (n != r.size()) throw "every route of the I/O commands must be filled";
     return r;

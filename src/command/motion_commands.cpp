@@ -1,33 +1,20 @@
 #include "command/motion_commands.h"
 
+#include "base/generation.h"
+#include "base/state.h"
+#include "base/wrapping.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/conversions.h"
 #include "command/executor.h"
 #include "command/io_commands.h"
-#include "command/table.h"
-#include "generation.h"
-#include "motion/queries.h"
-#include "motion/vector.h"
+#include "command/velocity.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390::motion {
 
 namespace {
-
-// Chip opcodes the sequences send, taken from the rows that own them.
-constexpr uint8_t kTarget = entry_opcode(row::MA);          // 16, target position
-constexpr uint8_t kVelocity = entry_opcode(row::SV);        // 17, velocity setting
-constexpr uint8_t kClear = entry_opcode(row::CLR);          // 51
-constexpr uint8_t kActualPosition = entry_opcode(row::TP);  // 55
-constexpr uint8_t kMotorOff = entry_opcode(row::MF);        // 66
-constexpr uint8_t kMotorOn = entry_opcode(row::MN);         // 67
-constexpr uint8_t kSynchronise = entry_opcode(row::SYN);    // 71
-constexpr uint8_t kReadTarget = entry_opcode(row::TT);      // 74
-constexpr uint8_t kReadVelocity = entry_opcode(row::TY);    // 75
-constexpr uint8_t kDlParameter = entry_opcode(row::DL);     // 40, the "DL:" parameter
-constexpr uint8_t kRelativeMove = opcode_of("MR:");
-constexpr uint8_t kStopKeepingVelocity = opcode_of("STP:");  // 70
 
 // The axes whose ratio register the commands reach: the ratio belongs to the pair 1 and 2.
 constexpr uint8_t kRatioAxes = 2;

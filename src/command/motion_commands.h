@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table_full.h"
 #include "command/route.h"
-#include "command/table_full.h"
-#include "generation.h"
 
 namespace tx390 {
 
@@ -28,12 +29,6 @@ void motor_on(Command& c);               // "MN:"
 void stop_keeping_velocity(Command& c);  // "STP:"
 void restart(Command& c);                // "RET:"
 void motor_off_restart(Command& c);      // "SIL:"
-
-// The opcode byte a row is dispatched by. Taken from the full table, which has every row, so
-// that the routes read the same in every generation.
-consteval uint8_t opcode_of(std::string_view name) {
-    return entry_opcode(kFullCommandTable[row_of(kFullCommandTable, name)]);
-}
 
 inline constexpr std::array<Route, 14> kCommon = {{
     {opcode_of("MA:"), move},

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "command/entry.h"
-#include "decimal.h"
+#include "base/decimal.h"
+#include "chip/entry.h"
 
 namespace tx390 {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exports.h"
+#include "exports/exports.h"
 
 namespace tx390 {
 

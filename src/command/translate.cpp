@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/table.h"
 #include "command/executor.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "export_scope.h"
-#include "generation.h"
+#include "exports/export_scope.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 

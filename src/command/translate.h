@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exports.h"
-#include "generation.h"
+#include "base/generation.h"
+#include "exports/exports.h"
 
 namespace tx390 {
 
-// Only so much of a command text is looked at, and of that only the trimmed first 16 characters.
-inline constexpr std::size_t kTextLook = 255;
+// Of the kTextLook characters looked at (exports/exports.h), only the trimmed first 16 count.
 inline constexpr std::size_t kCommandLineMax = 16;
 
 // The reports translate writes itself, in a generation's spelling; the reference pages print

@@ -1,4 +1,5 @@
-// Position and status queries, in the internal forms that other modules use.
+// The velocity an axis moves at, measured from the chip: the velocity command of the executor and
+// get_v both report it.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 namespace tx390 {
 
 // Position units per second from two samples of position and the chip's time counter, taken
-// kVelocitySamplePauseMs apart. The velocity command of the executor reports this value.
+// kVelocitySamplePauseMs apart.
 int32_t measured_velocity(uint8_t axis);
 
 // The measured velocity from the two differences: dp / dt * 2500, rounded half to even and

@@ -1,13 +1,13 @@
 // The call and return lines of the bus trace, formatted into a line of bounded length and handed
 // to the trace as one comment.
-#include "call_trace.h"
+#include "exports/call_trace.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "command/translate.h"
-#include "decimal.h"
-#include "generation.h"
+#include "base/decimal.h"
+#include "base/generation.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 
 namespace tx390 {

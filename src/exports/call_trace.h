@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "generation.h"
+#include "base/generation.h"
 #define AXDRV_GENERATION AXDRV_GEN  // as exports.h has it: the types of this generation
 #include "tx390/axdrv.h"
 

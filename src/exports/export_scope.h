@@ -1,10 +1,10 @@
 // What every export does first and last.
 #pragma once
 
-#include "call_trace.h"
+#include "base/state.h"
+#include "exports/call_trace.h"
 #include "platform/export_lock.h"
 #include "platform/platform.h"
-#include "port/protocol.h"
 
 namespace tx390 {
 

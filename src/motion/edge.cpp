@@ -1,10 +1,10 @@
 // The edge search started in the direction that the axis's reference signal calls for.
 #include <cstdint>
 
+#include "chip/table.h"
 #include "command/executor.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 
 // The reference-signal query, compiled in every generation that compiles this file.

@@ -4,25 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "base/state.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
-#include "command/table.h"
-#include "exports.h"
-#include "generation.h"
+#include "exports/exports.h"
 #include "motion/vector.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390 {
 
 namespace {
 
-constexpr uint8_t kReadTarget = entry_opcode(row::TT);
-constexpr uint8_t kReadCompared = entry_opcode(row::GPP);
-constexpr uint8_t kReadStatus = entry_opcode(row::at("TS:"));
-constexpr uint8_t kClosing = kUpdateAxes;
 constexpr int32_t kMaskAxes12 = 3;
 constexpr int32_t kMaskAxes123 = 7;
 
@@ -64,7 +61,7 @@ void move_fixed(const int32_t (&values)[N], Target target_of, int32_t mask) {
         }
         load_axis(target_of(values[i]));
     }
-    set_qmc(kClosing, mask);
+    set_qmc(kUpdateAxes, mask);
 }
 
 int32_t absolute_target(int32_t position) {
@@ -75,7 +72,7 @@ int32_t absolute_target(int32_t position) {
 // moving (the failure value; ErrorStatus says why).
 bool axis_moving(uint8_t axis) {
     if (!select_axis(axis)) return false;
-    const bool bit_set = (static_cast<uint32_t>(get_qmc(kReadStatus)) & kMovingStatusBit) != 0;
+    const bool bit_set = (static_cast<uint32_t>(get_qmc(kStatusWord)) & kMovingStatusBit) != 0;
     if (read_failed()) return false;
     return kMovingWhenBitClear ? !bit_set : bit_set;
 }

@@ -3,21 +3,21 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command/entry.h"
+#include "base/state.h"
+#include "chip/entry.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390 {
 
 namespace {
 
-constexpr uint8_t kReadLimits = entry_opcode(row::at("GLS:"));
 // set_pid always writes this value with the "DL:" row's opcode.
 constexpr int32_t kPidLimit = 2000;
 constexpr uint8_t kChannelBits = 0x3F;
@@ -38,10 +38,10 @@ using namespace tx390;
 extern "C" void AXDRV_CALL set_pid(int32_t axis, int32_t p, int32_t i, int32_t d) {
     ExportScope scope{__func__, axis, p, i, d};
     select_axis(static_cast<uint8_t>(axis));
-    set_qmc(entry_opcode(row::DP), p);
-    set_qmc(entry_opcode(row::DI), i);
-    set_qmc(entry_opcode(row::DD), d);
-    set_qmc(entry_opcode(row::DL), kPidLimit);
+    set_qmc(kProportionalGain, p);
+    set_qmc(kIntegralGain, i);
+    set_qmc(kDerivativeGain, d);
+    set_qmc(kDlParameter, kPidLimit);
 }
 
 extern "C" void AXDRV_CALL set_vel(int32_t axis, int32_t velocity) {
@@ -68,14 +68,14 @@ extern "C" int32_t AXDRV_CALL set_Amplifier(int32_t mode) {
 // The limit word covers all axes, so no axis is selected.
 extern "C" int32_t AXDRV_CALL get_Limit() {
     ExportScope scope{__func__};
-    return scope.returns(get_qmc(kReadLimits));
+    return scope.returns(get_qmc(kReadLimitLevels));
 }
 
 // Two limit bits per axis, axis n in bits 2(n-1) and 2(n-1)+1; the shift count is taken modulo
 // 32, so axis 0 shifts by 30 and answers 0.
 extern "C" int32_t AXDRV_CALL get_LimitAxis(int32_t axis) {
     ExportScope scope{__func__, axis};
-    const auto word = static_cast<uint32_t>(get_qmc(kReadLimits));
+    const auto word = static_cast<uint32_t>(get_qmc(kReadLimitLevels));
     const uint32_t shift = (2u * (static_cast<uint32_t>(static_cast<uint8_t>(axis)) - 1u)) & 31u;
     return scope.returns(static_cast<int32_t>((word >> shift) & 3u));
 }

@@ -13,19 +13,17 @@
 #include <cmath>
 #include <limits>
 
+#include "base/state.h"
+#include "chip/opcodes.h"
+#include "chip/table.h"
 #include "command/executor.h"
 #include "command/report.h"
-#include "command/table.h"
 #include "port/ports.h"
 #include "port/protocol.h"
-#include "state.h"
 
 namespace tx390 {
 
 namespace {
-
-constexpr uint8_t kReadTarget = entry_opcode(row::TT);
-constexpr uint8_t kClosing = kUpdateAxes;
 
 // Sets velocity (and acceleration) of both axes to their shares, loads both targets and starts
 // them with one closing command. d1 and d2 are not both 0.
@@ -56,14 +54,14 @@ void share_and_start(const VectorStyle& style, uint8_t axis1, uint8_t axis2, int
     load_axis(target2);
     select_axis(axis1);
     load_axis(target1);
-    set_qmc(kClosing, style.closing_mask);
+    set_qmc(kUpdateAxes, style.closing_mask);
 }
 
 }  // namespace
 
 void load_axis(int32_t target) {
-    set_qmc(entry_opcode(row::MA), target);
-    set_qmc(entry_opcode(row::CLR), 0);
+    set_qmc(kTarget, target);
+    set_qmc(kClear, 0);
 }
 
 long double path_length(const VectorStyle& style, int32_t d1, int32_t d2) {

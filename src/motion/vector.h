@@ -4,17 +4,10 @@
 
 #include <cstdint>
 
-#include "rounding.h"
+#include "base/rounding.h"
+#include "base/wrapping.h"
 
 namespace tx390 {
-
-// 32-bit wrapping arithmetic on positions: a target beyond the range wraps, as on the chip.
-constexpr int32_t wrapping_add(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-constexpr int32_t wrapping_sub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // Loads the selected axis with a new target: the target write, then opcode 51.
 void load_axis(int32_t target);

@@ -1,7 +1,7 @@
 // axdrv_b's vector moves: velocity only, its shares signed (the "SV:" row drops the sign) and in
 // double precision, the closing mask 3, and a relative move of nothing still makes its selections
 // and target reads.
-#include "exports.h"
+#include "exports/exports.h"
 #include "motion/vector.h"
 #include "platform/platform.h"
 

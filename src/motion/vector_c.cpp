@@ -1,7 +1,7 @@
 // axdrv_c's vector moves: path velocity and acceleration shared out as non-negative values in
 // extended precision, all axes started by the closing mask 255, and a relative move of nothing
 // sends nothing at all.
-#include "exports.h"
+#include "exports/exports.h"
 #include "motion/vector.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "generation.h"
+#include "base/generation.h"
 #include "platform/os.h"
 #define AXDRV_GENERATION AXDRV_GEN
 #include "tx390/axdrv_ext.h"

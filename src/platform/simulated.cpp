@@ -3,7 +3,7 @@
 // found beside the driver library or through the loader's usual search.
 #include <string>
 
-#include "generation.h"
+#include "base/generation.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "decimal.h"
+#include "base/decimal.h"
 #include "platform/os.h"
 #include "platform/platform.h"
 

@@ -1,7 +1,7 @@
 #include "port/ports.h"
 
-#include "exports.h"
-#include "generation.h"
+#include "base/generation.h"
+#include "exports/exports.h"
 #include "platform/export_lock.h"
 #include "platform/platform.h"
 

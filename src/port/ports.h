@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "error_codes.h"
+#include "base/error_codes.h"
+#include "base/state.h"
 #include "platform/platform.h"
-#include "state.h"
 
 namespace tx390 {
 

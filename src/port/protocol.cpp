@@ -1,6 +1,6 @@
 #include "port/protocol.h"
 
-#include "exports.h"
+#include "exports/exports.h"
 #include "platform/platform.h"
 #include "port/ports.h"
 

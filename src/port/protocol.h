@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "error_codes.h"
-#include "generation.h"
-#include "state.h"
+#include "base/error_codes.h"
+#include "base/generation.h"
+#include "base/state.h"
 
 namespace tx390 {
 
@@ -104,13 +104,6 @@ inline bool read_failed() {
 // The code of that read's failure, AXDRV_NO_ERROR when none failed.
 inline axdrv_error_code read_failure() {
     return stored_error_code(state().ReadFailure);
-}
-// Each export starts with the chip reachable.
-inline void reset_chip_gate() {
-    LibraryState& s = state();
-    s.SelectFailure = 0;
-    s.ReadFailure = 0;
-    s.ChipMissed = false;
 }
 
 // Whether the chip took and answered every exchange since the mark (the start of a command, or

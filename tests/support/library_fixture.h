@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "command/entry.h"
-#include "command/table.h"
-#include "exports.h"
+#include "base/state.h"
+#include "chip/entry.h"
+#include "chip/table.h"
+#include "exports/exports.h"
 #include "port/ports.h"
 #include "scripted_bus.h"
-#include "state.h"
 
 namespace tx390::test {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "command/entry.h"
-#include "command/table.h"
-#include "command/table_full.h"
+#include "chip/entry.h"
+#include "chip/table.h"
+#include "chip/table_full.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command/table.h"
+#include "chip/table.h"
 #include "library_fixture.h"
 #include "platform/platform.h"
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command/entry.h"
+#include "chip/entry.h"
+#include "chip/table.h"
+#include "chip/table_full.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "command/table_full.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

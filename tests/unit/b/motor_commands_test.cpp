@@ -3,7 +3,7 @@
 // "MN:" and the velocity kept by "STP:" are as in the newest generation.
 #include <string>
 
-#include "command/table.h"
+#include "chip/table.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

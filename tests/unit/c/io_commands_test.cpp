@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command/table.h"
+#include "chip/table.h"
 #include "library_fixture.h"
 #include "platform/platform.h"
 

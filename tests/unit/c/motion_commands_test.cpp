@@ -1,8 +1,8 @@
 // The executor's motion and parameter commands, exchange by exchange.
 #include <string>
 
-#include "command/table.h"
-#include "generation.h"
+#include "base/generation.h"
+#include "chip/table.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

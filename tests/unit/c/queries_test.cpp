@@ -1,9 +1,8 @@
 // Position and status queries: their exchanges with the chip, the select cache, the measured
 // velocity's arithmetic, get_pos4's axis handling and the reference signals.
-#include "motion/queries.h"
-
 #include <cstdint>
 
+#include "command/velocity.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

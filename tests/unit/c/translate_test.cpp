@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "command/entry.h"
+#include "chip/entry.h"
+#include "chip/table.h"
 #include "command/report.h"
-#include "command/table.h"
 #include "guarded_page.h"
 #include "library_fixture.h"
 

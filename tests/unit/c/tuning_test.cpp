@@ -2,7 +2,7 @@
 // choice of direction, byte by byte on the scripted bus.
 #include <cstdint>
 
-#include "command/table.h"
+#include "chip/table.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

@@ -1,7 +1,7 @@
 // Board detection, initialisation and the load-time axis count.
 #include "board/board.h"
 
-#include "generation.h"
+#include "base/generation.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

@@ -1,5 +1,5 @@
 // Decimal text of integers as the trace lines and the reports spell them.
-#include "decimal.h"
+#include "base/decimal.h"
 
 #include <gtest/gtest.h>
 

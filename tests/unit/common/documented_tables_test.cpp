@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "command/entry.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/table.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "generation.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

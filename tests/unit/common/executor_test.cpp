@@ -1,7 +1,7 @@
 // The executor: entry checks, the report contract and the three generic classes.
+#include "base/generation.h"
+#include "chip/table.h"
 #include "command/report.h"
-#include "command/table.h"
-#include "generation.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "command/entry.h"
-#include "command/table.h"
+#include "chip/entry.h"
+#include "chip/table.h"
 #include "command/translate.h"
 #include "library_fixture.h"
 

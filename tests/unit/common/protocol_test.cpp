@@ -1,6 +1,6 @@
 // The chip protocol at byte level: command and reply shapes, the checksum, the error codes and
 // the select cache.
-#include "generation.h"
+#include "base/generation.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "command/entry.h"
-#include "command/table.h"
-#include "generation.h"
+#include "base/generation.h"
+#include "chip/entry.h"
+#include "chip/table.h"
 #include "tx390/axdrv_commands.h"
 #include "tx390/axdrv_ext.h"
 
