@@ -8,6 +8,7 @@
 // or Code than the library's table is an error (exit status 1): the pages are never written
 // from a table that has drifted.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,11 +67,20 @@ struct Generation {
     const char* about;
 };
 
+// A generation's traits by its number, from the build's list of generations.
+const tx390::GenerationTraits& traits_numbered(int number) {
+    for (const tx390::GenerationTraits* t : tx390::kGenerationList) {
+        if (t->number == number) return *t;
+    }
+    std::fprintf(stderr, "tx390-reference-pages: no generation numbered %d\n", number);
+    std::exit(1);
+}
+
 // The reports translate writes instead of running a command, with the code each leaves.
 void write_translate_reports(std::ostream& out, const Generation& g) {
-    const tx390::TranslateReports r =
-        tx390::translate_reports(static_cast<tx390::Generation>(g.number));
-    const bool has_code = g.number != 1;
+    const tx390::GenerationTraits& traits = traits_numbered(g.number);
+    const tx390::TranslateReports& r = traits.reports.translate;
+    const bool has_code = traits.has_error_status;
     auto code = [&](int c) { return has_code ? std::to_string(c) : std::string("none kept"); };
     out << "\n## Reports of the line itself\n\n"
         << "`translate` writes one of these instead of running the line (the line shown is the "

@@ -42,7 +42,7 @@ void brake_off(Command& c);
 
 namespace detail {
 
-inline constexpr std::size_t kIoRouteCount = kHasBrakes ? 12 : 10;
+inline constexpr std::size_t kIoRouteCount = kTraits.has_brakes ? 12 : 10;
 
 constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     std::array<Route, kIoRouteCount> r{};
@@ -60,7 +60,7 @@ constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     r[n++] = {op("WC:"), wait_for_inputs};
     r[n++] = {entry_opcode(row::FEP), find_edge_positive};
     r[n++] = {entry_opcode(row::FEN), find_edge_negative};
-    if constexpr (kHasBrakes) {
+    if constexpr (kTraits.has_brakes) {
         r[n++] = {entry_opcode(row::BN), brake_on};
         r[n++] = {entry_opcode(row::BF), brake_off};
     }
