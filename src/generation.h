@@ -16,7 +16,7 @@ enum class Generation { A = 1, B = 2, C = 3 };
 inline constexpr Generation kGeneration = static_cast<Generation>(AXDRV_GEN);
 
 consteval const GenerationTraits& traits_of(int number) {
-    for (const GenerationTraits* t : kGenerationList) {
+    for (const GenerationTraits* t : kAllGenerations) {
         if (t->number == number) return *t;
     }
     throw "AXDRV_GEN names no generation of cmake/Generations.cmake";

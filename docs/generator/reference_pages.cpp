@@ -71,7 +71,7 @@ struct Generation {
 
 // A generation's traits by its number, from the build's list of generations.
 const tx390::GenerationTraits& traits_numbered(int number) {
-    for (const tx390::GenerationTraits* t : tx390::kGenerationList) {
+    for (const tx390::GenerationTraits* t : tx390::kAllGenerations) {
         if (t->number == number) return *t;
     }
     std::fprintf(stderr, "tx390-reference-pages: no generation numbered %d\n", number);
@@ -282,7 +282,7 @@ void write_python_generations(std::ostream& out) {
         << "    # Its get_PosErr answers the 16-bit word unsigned (the older chip's).\n"
         << "    position_error_unsigned: bool\n\n\n"
         << "GENERATIONS: Final[dict[str, GenerationFacts]] = {\n";
-    for (const tx390::GenerationTraits* t : tx390::kGenerationList) {
+    for (const tx390::GenerationTraits* t : tx390::kAllGenerations) {
         out << "    \"" << t->letter << "\": GenerationFacts(\n"
             << "        letter=\"" << t->letter << "\",\n"
             << "        number=" << t->number << ",\n"
@@ -326,8 +326,8 @@ void write_cpp_generations(std::ostream& out) {
            "back\n"
         << "};\n\n"
         << "/** Every generation of the library, newest first. */\n"
-        << "inline constexpr GenerationFacts kGenerationFacts[] = {\n";
-    for (const tx390::GenerationTraits* t : tx390::kGenerationList) {
+        << "inline constexpr GenerationFacts kEveryGeneration[] = {\n";
+    for (const tx390::GenerationTraits* t : tx390::kAllGenerations) {
         out << "    {'" << t->letter << "', " << t->number << ", "
             << python_string(t->board_status_export) << ", VectorForm::";
         switch (t->vector_form) {
@@ -349,7 +349,7 @@ void write_cpp_generations(std::ostream& out) {
         << " * @param letter its letter.\n"
         << " * @return its facts; nullptr for a letter that names no generation. */\n"
         << "constexpr const GenerationFacts* generation_facts(char letter) noexcept {\n"
-        << "    for (const GenerationFacts& facts : kGenerationFacts) {\n"
+        << "    for (const GenerationFacts& facts : kEveryGeneration) {\n"
         << "        if (facts.letter == letter) return &facts;\n"
         << "    }\n"
         << "    return nullptr;\n"

@@ -54,7 +54,7 @@ struct GenerationReports {
 };
 
 struct GenerationTraits {
-    int number;   // AXDRV_GEN, and the header's AXDRV_GENERATION
+    int number;   // the number the build compiles it under, and the header's AXDRV_GENERATION
     char letter;  // axdrv_<letter>
     CommandTableKind table;
     Chip chip;

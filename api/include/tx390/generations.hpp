@@ -26,7 +26,7 @@ struct GenerationFacts {
 };
 
 /** Every generation of the library, newest first. */
-inline constexpr GenerationFacts kGenerationFacts[] = {
+inline constexpr GenerationFacts kEveryGeneration[] = {
     {'c', 3, "get_BoardStatus", VectorForm::with_acceleration, false, true},
     {'b', 2, "StatusBoard", VectorForm::velocity_only, true, true},
     {'a', 1, "StatusBoard", VectorForm::axes_12_velocity_first, false, false},
@@ -36,7 +36,7 @@ inline constexpr GenerationFacts kGenerationFacts[] = {
  * @param letter its letter.
  * @return its facts; nullptr for a letter that names no generation. */
 constexpr const GenerationFacts* generation_facts(char letter) noexcept {
-    for (const GenerationFacts& facts : kGenerationFacts) {
+    for (const GenerationFacts& facts : kEveryGeneration) {
         if (facts.letter == letter) return &facts;
     }
     return nullptr;
