@@ -225,6 +225,7 @@ void write_python(std::ostream& out) {
         << "    return report.startswith(\"ERROR\") or report in _FAILURE_REPORTS\n";
 }
 
+// A vector-move form's name, the same in the Python module and in the C++ API's enumeration.
 const char* vector_form_name(tx390::VectorForm form) {
     switch (form) {
         case tx390::VectorForm::WithAcceleration:
@@ -329,18 +330,8 @@ void write_cpp_generations(std::ostream& out) {
         << "inline constexpr GenerationFacts kEveryGeneration[] = {\n";
     for (const tx390::GenerationTraits* t : tx390::kAllGenerations) {
         out << "    {'" << t->letter << "', " << t->number << ", "
-            << python_string(t->board_status_export) << ", VectorForm::";
-        switch (t->vector_form) {
-            case tx390::VectorForm::WithAcceleration:
-                out << "with_acceleration";
-                break;
-            case tx390::VectorForm::VelocityOnly:
-                out << "velocity_only";
-                break;
-            case tx390::VectorForm::Axes12VelocityFirst:
-                out << "axes_12_velocity_first";
-                break;
-        }
+            << python_string(t->board_status_export)
+            << ", VectorForm::" << vector_form_name(t->vector_form);
         out << ", " << (t->moving_answers_inverted ? "true" : "false") << ", "
             << (t->board_test_restores_gain ? "true" : "false") << "},\n";
     }
