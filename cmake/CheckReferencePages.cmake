@@ -2,7 +2,8 @@
 # the committed copy under SOURCE_ROOT.
 #   cmake -DGENERATOR=... -DSOURCE_ROOT=... -DBUILD_ROOT=... -P CheckReferencePages.cmake
 set(pages docs/commands_c.md docs/commands_b.md docs/commands_a.md docs/errors.md
-          bindings/python/tx390/_error_text.py)
+          bindings/python/tx390/_error_text.py bindings/python/tx390/_generations.py
+          api/include/tx390/generations.hpp)
 file(REMOVE_RECURSE ${BUILD_ROOT})
 execute_process(COMMAND ${GENERATOR} ${BUILD_ROOT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -15,7 +15,7 @@ include(CMakePackageConfigHelpers)
 
 # The pkg-config files find their prefix from where they lie, so an installed tree may move.
 file(RELATIVE_PATH TX390_PC_UP /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-foreach(gen IN ITEMS c b a)
+foreach(gen IN LISTS TX390_GENERATIONS)
     set(lib axdrv_${gen})
     # Consumers get the header's declarations of the generation they link.
     target_include_directories(${lib} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
@@ -32,7 +32,8 @@ endforeach()
 
 # libaxdrv_c.so.1.0.0 and its SONAME link libaxdrv_c.so.1 run programs; the bare libaxdrv_c.so
 # is for linking only.
-install(TARGETS axdrv_c axdrv_b axdrv_a EXPORT tx390Targets
+list(TRANSFORM TX390_GENERATIONS PREPEND axdrv_ OUTPUT_VARIABLE tx390_libraries)
+install(TARGETS ${tx390_libraries} EXPORT tx390Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)

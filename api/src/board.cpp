@@ -12,12 +12,18 @@
 
 #include "environment.h"
 #include "tx390/axdrv_ext.h"
+#include "tx390/generations.hpp"
 #include "tx390/strict_line.hpp"
 #include "tx390/text_line.hpp"
 #include "watchdog.h"
 
 namespace tx390 {
 namespace {
+
+// The facts of a driver's generation (a Driver exists only for a generation that has them).
+const GenerationFacts& facts_of(const Driver& driver) {
+    return *generation_facts(driver.letter());
+}
 
 // translate writes at most 129 bytes; room for any report of execute besides.
 constexpr std::size_t kReportSize = 256;
@@ -183,7 +189,7 @@ void Board::fail(int code, const char* call, int axis) const {
 
 bool Board::answers() const {
     const Exports& x = driver_->exports();
-    if (generation() != Generation::a) return (x.board_installed() & 0xFF) != 0;
+    if (facts_of(*driver_).board_test_restores_gain) return (x.board_installed() & 0xFF) != 0;
     const int saved = x.get_qmc(80);  // the "GP:" read of the gain the test overwrites
     const bool answers = (x.board_installed() & 0xFF) != 0;
     if (answers) x.set_qmc(37, saved);
@@ -309,26 +315,21 @@ std::string Board::command_raw(const std::string& line, const Limits& limits) co
 void Board::vector(const VectorMove& m, bool absolute) const {
     const Exports& x = driver_->exports();
     const char* name = absolute ? "VectorA" : "VectorR";
-    switch (generation()) {
-        case Generation::c:
-            if (!m.acceleration)
-                throw std::invalid_argument(std::string(name) +
-                                            ": axdrv_c's vector move takes an acceleration");
+    const std::string whose = std::string(name) + ": axdrv_" + driver_->letter() + "'s vector move";
+    switch (facts_of(*driver_).vector_form) {
+        case VectorForm::with_acceleration:
+            if (!m.acceleration) throw std::invalid_argument(whose + " takes an acceleration");
             (absolute ? x.vector_c : x.vector_r_c)(m.axis1, m.axis2, m.value1, m.value2, m.velocity,
                                                    *m.acceleration);
             break;
-        case Generation::b:
-            if (m.acceleration)
-                throw std::invalid_argument(std::string(name) +
-                                            ": axdrv_b's vector move takes no acceleration");
+        case VectorForm::velocity_only:
+            if (m.acceleration) throw std::invalid_argument(whose + " takes no acceleration");
             (absolute ? x.vector_b : x.vector_r_b)(m.axis1, m.axis2, m.value1, m.value2,
                                                    m.velocity);
             break;
-        case Generation::a:
+        case VectorForm::axes_12_velocity_first:
             if (m.acceleration || m.axis1 != 1 || m.axis2 != 2)
-                throw std::invalid_argument(
-                    std::string(name) +
-                    ": axdrv_a's vector move runs axes 1 and 2 and takes no acceleration");
+                throw std::invalid_argument(whose + " runs axes 1 and 2 and takes no acceleration");
             (absolute ? x.vector_a : x.vector_r_a)(m.velocity, m.value1, m.value2);
             break;
     }

@@ -15,6 +15,7 @@
 #endif
 
 #include "tx390/axdrv_version.h"
+#include "tx390/generations.hpp"
 
 #ifndef TX390_INSTALL_LIBDIR
 #define TX390_INSTALL_LIBDIR "lib"
@@ -84,18 +85,28 @@ std::vector<std::string> candidates(char generation, const std::string& given) {
     return paths;
 }
 
+// The facts of a generation. A Driver is made only for a generation that has them (load and
+// of_exports refuse any other value), so its members may take them as given.
+const GenerationFacts& facts_of(Generation generation) {
+    const GenerationFacts* facts = generation_facts(static_cast<char>(generation));
+    if (facts == nullptr)
+        throw std::invalid_argument(std::string("no generation '") + static_cast<char>(generation) +
+                                    "'");
+    return *facts;
+}
+
 template <typename F>
 void take(void* handle, const char* name, F& into) {
     into = reinterpret_cast<F>(find_symbol(handle, name));
 }
 
-Exports take_exports(void* handle, char generation) {
+Exports take_exports(void* handle, const GenerationFacts& facts) {
     Exports e;
     take(handle, "translate", e.translate);
     take(handle, "execute", e.execute);
     take(handle, "Set_BaseAddress", e.set_base_address);
     take(handle, "Board_Installed", e.board_installed);
-    take(handle, generation == 'c' ? "get_BoardStatus" : "StatusBoard", e.board_status);
+    take(handle, facts.board_status_export, e.board_status);
     take(handle, "get_ErrorStatus", e.error_status);
     take(handle, "getQMC", e.get_qmc);
     take(handle, "setQMC", e.set_qmc);
@@ -107,15 +118,19 @@ Exports take_exports(void* handle, char generation) {
     take(handle, "MoveR", e.move_r);
     take(handle, "get_v", e.get_v);
     take(handle, "get_RefSignal", e.get_ref_signal);
-    if (generation == 'c') {
-        take(handle, "VectorA", e.vector_c);
-        take(handle, "VectorR", e.vector_r_c);
-    } else if (generation == 'b') {
-        take(handle, "VectorA", e.vector_b);
-        take(handle, "VectorR", e.vector_r_b);
-    } else {
-        take(handle, "VectorA_12", e.vector_a);
-        take(handle, "VectorR_12", e.vector_r_a);
+    switch (facts.vector_form) {
+        case VectorForm::with_acceleration:
+            take(handle, "VectorA", e.vector_c);
+            take(handle, "VectorR", e.vector_r_c);
+            break;
+        case VectorForm::velocity_only:
+            take(handle, "VectorA", e.vector_b);
+            take(handle, "VectorR", e.vector_r_b);
+            break;
+        case VectorForm::axes_12_velocity_first:
+            take(handle, "VectorA_12", e.vector_a);
+            take(handle, "VectorR_12", e.vector_r_a);
+            break;
     }
 #ifndef _WIN32
     take(handle, "axdrv_cancel", e.cancel);
@@ -124,7 +139,7 @@ Exports take_exports(void* handle, char generation) {
 }
 
 // The name of the first export that every generation has and `e` lacks; nullptr when none.
-const char* missing_export(char generation, const Exports& e) {
+const char* missing_export(const GenerationFacts& facts, const Exports& e) {
     struct Required {
         const char* name;
         const void* pointer;
@@ -134,8 +149,7 @@ const char* missing_export(char generation, const Exports& e) {
         {"execute", reinterpret_cast<const void*>(e.execute)},
         {"Set_BaseAddress", reinterpret_cast<const void*>(e.set_base_address)},
         {"Board_Installed", reinterpret_cast<const void*>(e.board_installed)},
-        {generation == 'c' ? "get_BoardStatus" : "StatusBoard",
-         reinterpret_cast<const void*>(e.board_status)},
+        {facts.board_status_export, reinterpret_cast<const void*>(e.board_status)},
         {"getQMC", reinterpret_cast<const void*>(e.get_qmc)},
         {"setQMC", reinterpret_cast<const void*>(e.set_qmc)},
         {"get_pos", reinterpret_cast<const void*>(e.get_pos)},
@@ -178,16 +192,8 @@ std::string program_directory() {
 }
 
 std::optional<Generation> generation_of(char letter) noexcept {
-    switch (letter) {
-        case 'c':
-            return Generation::c;
-        case 'b':
-            return Generation::b;
-        case 'a':
-            return Generation::a;
-        default:
-            return std::nullopt;
-    }
+    if (generation_facts(letter) == nullptr) return std::nullopt;
+    return static_cast<Generation>(letter);
 }
 
 std::shared_ptr<Driver> Driver::load(Generation generation, const std::string& directory) {
@@ -200,8 +206,8 @@ std::shared_ptr<Driver> Driver::load(Generation generation, const std::string& d
             reasons += "\n  " + path + ": " + why;
             continue;
         }
-        const Exports exports = take_exports(handle, letter);
-        if (const char* missing = missing_export(letter, exports)) {
+        const Exports exports = take_exports(handle, facts_of(generation));
+        if (const char* missing = missing_export(facts_of(generation), exports)) {
             close_library(handle);  // not a library of ours: nothing of it is used
             throw std::runtime_error(path + " does not export " + missing +
                                      ": it is not an axdrv_" + letter + " library");
@@ -213,7 +219,7 @@ std::shared_ptr<Driver> Driver::load(Generation generation, const std::string& d
 
 std::shared_ptr<Driver> Driver::of_exports(Generation generation, const Exports& exports,
                                            std::string origin) {
-    if (const char* missing = missing_export(static_cast<char>(generation), exports))
+    if (const char* missing = missing_export(facts_of(generation), exports))
         throw std::invalid_argument(std::string("the exports lack ") + missing);
     return std::shared_ptr<Driver>(new Driver(generation, std::move(origin), exports));
 }
@@ -232,7 +238,7 @@ Driver::Driver(Generation generation, std::string path, const Exports& exports)
 Driver::~Driver() = default;
 
 int Driver::number() const noexcept {
-    return generation_ == Generation::c ? 3 : generation_ == Generation::b ? 2 : 1;
+    return facts_of(generation_).number;
 }
 
 bool Driver::has(Capability capability) const noexcept {
@@ -261,7 +267,7 @@ void Driver::cancel() const noexcept {
 
 bool Driver::in_motion(int axis) const {
     const int answer = exports_.moving(axis) & 0xFF;
-    return generation_ == Generation::b ? answer == 0 : answer != 0;
+    return facts_of(generation_).moving_answers_inverted ? answer == 0 : answer != 0;
 }
 
 }  // namespace tx390

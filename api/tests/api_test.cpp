@@ -21,6 +21,7 @@ using namespace std::chrono_literals;
 // What differs between the generations where the suite looks.
 struct Case {
     Generation generation;
+    int number;               // as AXDRV_GENERATION counts
     bool keeps_error_status;  // axdrv_a keeps none
     const char* not_found;    // the report of "1XY"
 };
@@ -31,9 +32,9 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 const Case kCases[] = {
-    {Generation::c, true, "ERROR[translate]: Command not found: 1XY"},
-    {Generation::b, true, "ERROR[translate]: Command not found: 1XY"},
-    {Generation::a, false, "ERROR(translate): Command not found: 1XY"},
+    {Generation::c, 3, true, "ERROR[translate]: Command not found: 1XY"},
+    {Generation::b, 2, true, "ERROR[translate]: Command not found: 1XY"},
+    {Generation::a, 1, false, "ERROR(translate): Command not found: 1XY"},
 };
 
 // TX390_BUS, as a user's session sets it.
@@ -105,6 +106,7 @@ TEST_P(ApiOnSimulatedBoard, BoardAnswersAndReadsAsAtPowerUp) {
 TEST_P(ApiOnSimulatedBoard, CapabilitiesOfTheGeneration) {
     const Board b = board();
     const bool newer = GetParam().generation != Generation::a;
+    EXPECT_EQ(b.driver().number(), GetParam().number);
     EXPECT_EQ(b.driver().has(Capability::error_status), newer);
     EXPECT_EQ(b.driver().has(Capability::velocity_measurement), newer);
     EXPECT_EQ(b.driver().has(Capability::reference_input), newer);
@@ -551,6 +553,15 @@ TEST(Bus, NamedAsTX390BusNamesIt) {
     EXPECT_EQ(bus_named("none"), Bus::absent);
     for (const char* other : {"", "HW", "Sim", "simulated", "hw "})
         EXPECT_EQ(bus_named(other), std::nullopt) << "'" << other << "'";
+}
+
+// 'c', 'b' and 'a' name the generations, and no other letter does.
+TEST(Generation, NamedByItsLetterOnly) {
+    EXPECT_EQ(generation_of('c'), Generation::c);
+    EXPECT_EQ(generation_of('b'), Generation::b);
+    EXPECT_EQ(generation_of('a'), Generation::a);
+    for (char other : {'d', 'C', 'B', 'A', 'x', '3', '\0'})
+        EXPECT_EQ(generation_of(other), std::nullopt) << "'" << other << "'";
 }
 
 TEST(Reply, FailsByEveryFailureReportAndNoOtherReport) {

@@ -11,6 +11,7 @@
 #include "stage.h"
 #include "tx390/axdrv_ext.h"
 #include "tx390/errors.hpp"
+#include "tx390/generations.hpp"
 #include "tx390/stage_axis.hpp"
 #include "tx390/strict_line.hpp"
 #include "tx390/text_line.hpp"
@@ -67,19 +68,27 @@ const OwnCommand kVectorA[] = {
      "straight-line move of axes 1 and 2 by distances (velocity in counts/s along the path)"},
 };
 
-// The axes a vector move sets moving, with the velocity and acceleration it gives them: axdrv_b's
-// and axdrv_a's leave the acceleration to the axes' settings; axdrv_a's moves axes 1 and 2.
-Move vector_move(char generation, const std::vector<int32_t>& n) {
+using tx390::VectorForm;
+
+// The form of the vector-move exports of the board's generation.
+VectorForm vector_form(const Board& board) {
+    return tx390::generation_facts(board.driver().letter())->vector_form;
+}
+
+// The axes a vector move sets moving, with the velocity and acceleration it gives them: the forms
+// without an acceleration leave it to the axes' settings; axes 1 and 2 take the velocity first.
+Move vector_move(VectorForm form, const std::vector<int32_t>& n) {
+    const bool axes_12 = form == VectorForm::axes_12_velocity_first;
     Move move;
-    move.axes = generation == 'a' ? std::vector<int>{1, 2} : std::vector<int>{n[0], n[1]};
-    move.velocity = generation == 'a' ? n[0] : n[4];
-    if (generation == 'c') move.acceleration = n[5];
+    move.axes = axes_12 ? std::vector<int>{1, 2} : std::vector<int>{n[0], n[1]};
+    move.velocity = axes_12 ? n[0] : n[4];
+    if (form == VectorForm::with_acceleration) move.acceleration = n[5];
     return move;
 }
 
 // The arguments of the generation's export as the API's move.
-tx390::VectorMove api_vector(char generation, const std::vector<int32_t>& n) {
-    if (generation == 'a')
+tx390::VectorMove api_vector(VectorForm form, const std::vector<int32_t>& n) {
+    if (form == VectorForm::axes_12_velocity_first)
         return {.axis1 = 1,
                 .axis2 = 2,
                 .value1 = n[1],
@@ -92,23 +101,25 @@ tx390::VectorMove api_vector(char generation, const std::vector<int32_t>& n) {
                            .value2 = n[3],
                            .velocity = n[4],
                            .acceleration = {}};
-    if (generation == 'c') move.acceleration = n[5];
+    if (form == VectorForm::with_acceleration) move.acceleration = n[5];
     return move;
 }
 
 Outcome run_vector(const Board& board, bool absolute, const std::string& arguments,
                    const Warn& warn) {
-    const char generation = board.driver().letter();
+    const VectorForm form = vector_form(board);
     size_t count = 0;
-    const OwnCommand& command = own_commands(generation, count)[absolute ? 0 : 1];
+    const OwnCommand& command = own_commands(board.driver().letter(), count)[absolute ? 0 : 1];
     std::vector<int32_t> n;
-    size_t wanted = generation == 'c' ? 6 : generation == 'b' ? 5 : 3;
+    const size_t wanted = form == VectorForm::with_acceleration ? 6
+                          : form == VectorForm::velocity_only   ? 5
+                                                                : 3;
     if (!split_numbers(arguments, n) || n.size() != wanted)
         return failure(std::string(command.name) + " takes " + command.arguments);
-    const tx390::VectorMove move = api_vector(generation, n);
+    const tx390::VectorMove move = api_vector(form, n);
     if (const std::string refused = tx390::limits_refusal(board, move, absolute); !refused.empty())
         return failure("not sent: " + refused);
-    warn_if_unable_to_move(board, vector_move(generation, n), warn);
+    warn_if_unable_to_move(board, vector_move(form, n), warn);
     try {
         absolute ? board.vector_to(move) : board.vector_by(move);
     } catch (const tx390::Error& error) {
@@ -131,7 +142,16 @@ std::string stop_after_wait(const tx390::Reply& reply) {
 
 const OwnCommand* own_commands(char generation, size_t& count) {
     count = 2;
-    return generation == 'c' ? kVectorC : generation == 'b' ? kVectorB : kVectorA;
+    const tx390::GenerationFacts* facts = tx390::generation_facts(generation);
+    switch (facts != nullptr ? facts->vector_form : VectorForm::axes_12_velocity_first) {
+        case VectorForm::with_acceleration:
+            return kVectorC;
+        case VectorForm::velocity_only:
+            return kVectorB;
+        case VectorForm::axes_12_velocity_first:
+            break;
+    }
+    return kVectorA;
 }
 
 Outcome failure(std::string why) {

@@ -62,7 +62,7 @@ extern "C" void AXDRV_CALL Set_BaseAddress(int32_t base) {
     s.CommandPort = static_cast<uint16_t>(s.BaseAddress + 1);
     s.ConfigPort = static_cast<uint16_t>(s.BaseAddress + 2);
     s.DigitalPort = static_cast<uint16_t>(s.BaseAddress + 3);
-    if constexpr (kBaseChangeForgetsAxis) s.CurrentAxis = kNoAxis;
+    if constexpr (kTraits.base_change_forgets_axis) s.CurrentAxis = kNoAxis;
     if (auto* changed = platform::backend().ports_changed) changed(s.BaseAddress);
 }
 
@@ -79,7 +79,7 @@ extern "C" int32_t AXDRV_CALL Board_Installed() {
     ExportScope scope{__func__};
     const uint8_t write = kProportionalGain;
     const uint8_t read = kReadProportionalGain;
-    if constexpr (kGeneration == Generation::A) {
+    if constexpr (!kTraits.board_test_restores_gain) {
         // The oldest board test neither saves nor restores the gain register.
         set_qmc(write, kBoardTestValue);
         delay_ms(10);
@@ -103,7 +103,7 @@ extern "C" int32_t AXDRV_CALL InitBoard(int32_t setup) {
     set_qmc(kLimitLevels, 255);
     delay_ms(1);
     port_out(s.ConfigPort, static_cast<uint8_t>(setup));
-    if constexpr (kGeneration != Generation::A) {
+    if constexpr (kTraits.init_board_sets_axes) {
         if (s.InstalledAxes != 4) set_qmc(kAxisCount, 4);
         WorkReport discarded;
         execute_into(0, row::SCH, 0, discarded.text, sizeof discarded.text);

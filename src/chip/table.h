@@ -10,7 +10,7 @@
 namespace tx390 {
 
 constexpr const auto& command_table() {
-    if constexpr (kGeneration == Generation::A) {
+    if constexpr (kTraits.table == CommandTableKind::Derived100) {
         return kTableA;
     } else {
         return kFullCommandTable;

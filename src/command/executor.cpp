@@ -12,12 +12,8 @@ namespace tx390 {
 
 namespace {
 
-constexpr std::string_view kWrongAxis = kGeneration == Generation::A
-                                            ? "ERROR in [EXECUTE]: wrong axis number "
-                                            : "ERROR[EXECUTE]: wrong axis number ";
-constexpr std::string_view kNotFound = kGeneration == Generation::A
-                                           ? "ERROR in [execute]: Command not found: "
-                                           : "ERROR[execute]: Command not found: ";
+constexpr std::string_view kWrongAxis = kTraits.reports.wrong_axis;
+constexpr std::string_view kNotFound = kTraits.reports.command_not_found;
 
 // axdrv_a keeps no ErrorStatus: a command that the chip did not take or answer whole says so in
 // its report instead.
@@ -85,7 +81,7 @@ void run(Command& c) {
 
 // Fills c from the arguments; false when the axis is refused (the report then says so).
 bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
-    if constexpr (kHasErrorStatus) {
+    if constexpr (kTraits.has_error_status) {
         set_error(AXDRV_NO_ERROR);
         // A step of a command whose read failed cannot reach the chip: it says why again.
         if (read_failed()) set_error(read_failure());
@@ -94,7 +90,7 @@ bool enter(Command& c, uint8_t axis, const CommandEntry& entry, int32_t value) {
     c.value = value;
     c.axis = axis;
     c.axis_named = true;
-    if constexpr (kAxis255MeansAll) {
+    if constexpr (kTraits.axis255_means_all) {
         if (axis == kNoAxis) {
             c.axis = 0;
             c.axis_named = false;
@@ -116,7 +112,7 @@ void execute_into(uint8_t axis, const CommandEntry& entry, int32_t value, char* 
     const bool missed_before = s.ChipMissed;
     s.ChipMissed = false;
     if (enter(c, axis, entry, value)) run(c);
-    if constexpr (!kHasErrorStatus) {
+    if constexpr (!kTraits.has_error_status) {
         if (!chip_answered_since_mark()) c.report.set(kBoardNotReady);
     }
     s.ChipMissed = s.ChipMissed || missed_before;

@@ -20,23 +20,24 @@ constexpr int32_t kTargetReachedPollMs = 45;
 constexpr int32_t kPulseMs = 50;
 constexpr int32_t kInputPollMs = 2;
 
-// The edge search: how far its long move reaches, the pause between its status polls, and the
-// pause before the captured position is read, in each generation's search.
-constexpr int32_t kSearchDistance = 90000000;
-constexpr int32_t kSearchPollMs = 6;
-constexpr int32_t kCaptureSettleMs = 12;
-constexpr int32_t kSearchDistance32f = 10000000;
-constexpr int32_t kSearchPollMs32f = 4;
-constexpr int32_t kCaptureSettleMs32f = 6;
+// The edge search in the generation's style (EdgeSearchStyle): how far its long move reaches, the
+// pause between its status polls, and the pause before the captured position is read.
+struct EdgeSearchTiming {
+    int32_t distance;
+    int32_t poll_ms;
+    int32_t settle_ms;
+};
+constexpr bool kSearchSeesLimits = kTraits.edge_search == EdgeSearchStyle::WithLimits;
+constexpr EdgeSearchTiming kSearch =
+    kSearchSeesLimits ? EdgeSearchTiming{90000000, 6, 12} : EdgeSearchTiming{10000000, 4, 6};
 
-constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kOutputChannels) - 1);
+constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kTraits.output_channels) - 1);
 
 // Low byte of the axis status word (kStatusWord): bit 3 the reference signal, bits 5 and 6 a limit.
 constexpr uint8_t kReferenceSeen = 0x08;
 constexpr uint8_t kLimitHit = 0x60;
 
-constexpr std::string_view kWrongChannel =
-    kGeneration == Generation::A ? "ERROR: Wrong channel specified" : "ERROR: Wrong channel number";
+constexpr std::string_view kWrongChannel = kTraits.reports.wrong_channel;
 
 // Eight groups, bit 7 first, each a blank and the bit's digit.
 void append_bit_text(Report& report, uint8_t byte) {
@@ -58,7 +59,7 @@ void write_outputs(uint8_t byte) {
 
 // The brake bits that go with the channels when all of them are switched at once.
 uint8_t brake_bits() {
-    if constexpr (kHasBrakes) {
+    if constexpr (kTraits.has_brakes) {
         return state().BrakeBits;
     } else {
         return 0;
@@ -103,13 +104,13 @@ bool wait_target_reached(Command& c) {
 
 // A named axis is refused before the channel is looked at; both errors leave the port alone.
 bool channel_accepted(Command& c) {
-    if constexpr (kChannelCommandsRefuseAxis) {
+    if constexpr (kTraits.channel_commands_refuse_axis) {
         if (c.axis_named) {
             c.report.set("ERROR: Axis specifier not allowed");
             return false;
         }
     }
-    if (c.value < 0 || c.value > kOutputChannels) {
+    if (c.value < 0 || c.value > kTraits.output_channels) {
         c.report.set(kWrongChannel);
         return false;
     }
@@ -142,34 +143,44 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 
 // The search runs the move, the capture and the stop as steps of their own through execute.
 // The application's cancel request ends it as the Escape key does, so platforms without a key
-// state cancel the same way.
-// Each search is one generation's: in the others only a discarded branch of search_edge names it.
-[[maybe_unused]] void find_edge(Command& c, int32_t distance) {
+// state cancel the same way. The search that sees no limits leaves no codes and ignores an axis
+// out of range silently.
+void search_edge(Command& c, int32_t direction) {
     const uint8_t a = c.axis;
-    if (a == 0) {
-        c.report.set("Missing Axis, command canceled");
-        set_error(AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS);
-        return;
+    if constexpr (kSearchSeesLimits) {
+        if (a == 0) {
+            c.report.set("Missing Axis, command canceled");
+            set_error(AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS);
+            return;
+        }
+    } else {
+        if (a == 0 || a > state().InstalledAxes) return;
+        select_axis(a);
     }
-    if (!start_search_move(c, a, distance)) {
+    if (!start_search_move(c, a, direction * kSearch.distance)) {
         c.report.set("Find Edge canceled");
         return;
     }
 
+    constexpr uint8_t kWatched = kSearchSeesLimits ? kReferenceSeen | kLimitHit : kReferenceSeen;
     const CancelWatch cancel;
     bool escape = false;
     (void)escape_pressed();  // a press from before the search does not count
     uint8_t status = 0;
     do {
         if (escape_pressed() != 0 || cancel.requested()) escape = true;
-        poll_pause_ms(kSearchPollMs);
+        poll_pause_ms(kSearch.poll_ms);
         const PollRound poll;
-        select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
+        if constexpr (kSearchSeesLimits) {
+            select_axis(a);  // on every poll, not trusting the cache: the status must be this axis
+        } else {
+            select_if_needed(a);  // sends nothing unless a call between the polls selected another
+        }
         status = static_cast<uint8_t>(get_qmc(kStatusWord));
         if (!poll.answered()) status = 0;  // an unanswered poll saw nothing
-    } while ((status & (kReferenceSeen | kLimitHit)) == 0 && !escape);
+    } while ((status & kWatched) == 0 && !escape);
 
-    if (status & kLimitHit) {
+    if (kSearchSeesLimits && (status & kLimitHit) != 0) {
         c.report.set("No Ref found but Limit hit");
         run_nested(c, a, row::ST, 0);
         // After the stop, whose own run clears the status.
@@ -177,54 +188,12 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
     } else if (escape) {
         run_nested(c, a, row::ST, 0);
         c.report.set("Find Edge canceled");
-        set_error(AXDRV_ERR_EDGE_SEARCH_CANCELED);
+        if constexpr (kSearchSeesLimits) set_error(AXDRV_ERR_EDGE_SEARCH_CANCELED);
     } else {
-        delay_ms(kCaptureSettleMs);
+        delay_ms(kSearch.settle_ms);
         const int32_t captured = get_qmc(kCapturedPosition);
         run_nested(c, a, row::MA, captured);
-        c.report.set("Reference Signal detected");
-    }
-}
-
-// The oldest search: no limit test and no codes; an axis out of range is ignored silently.
-[[maybe_unused]] void find_edge_32f(Command& c, int32_t distance) {
-    const uint8_t a = c.axis;
-    if (a == 0 || a > state().InstalledAxes) return;
-    select_axis(a);
-    if (!start_search_move(c, a, distance)) {
-        c.report.set("Find Edge canceled");
-        return;
-    }
-
-    const CancelWatch request;
-    bool cancel = false;
-    (void)escape_pressed();  // a press from before the search does not count
-    bool seen = false;
-    do {
-        if (escape_pressed() != 0 || request.requested()) cancel = true;
-        poll_pause_ms(kSearchPollMs32f);
-        const PollRound poll;
-        select_if_needed(a);  // sends nothing unless a call between the polls selected another
-        const bool reference = (get_qmc(kStatusWord) & kReferenceSeen) != 0;
-        seen = reference && poll.answered();
-    } while (!seen && !cancel);
-
-    if (cancel) {
-        run_nested(c, a, row::ST, 0);
-        c.report.set("Find Edge canceled");
-    } else {
-        delay_ms(kCaptureSettleMs32f);
-        const int32_t captured = get_qmc(kCapturedPosition);
-        run_nested(c, a, row::MA, captured);
-        c.report.set("Reference signal detected");
-    }
-}
-
-void search_edge(Command& c, int32_t direction) {
-    if constexpr (kEdgeSearchSeesLimits) {
-        find_edge(c, direction * kSearchDistance);
-    } else {
-        find_edge_32f(c, direction * kSearchDistance32f);
+        c.report.set(kTraits.reports.reference_detected);
     }
 }
 
@@ -238,7 +207,7 @@ void wait_for_stop(Command& c) {
 // A canceled wait gives no pulse.
 void wait_for_stop_and_pulse(Command& c) {
     if (!wait_target_reached(c)) return;
-    if (c.value < 1 || c.value > kOutputChannels) return;
+    if (c.value < 1 || c.value > kTraits.output_channels) return;
     const uint8_t output = state().OutputState;
     const auto bit = static_cast<uint8_t>(1u << (c.value - 1));
     write_outputs(static_cast<uint8_t>(output | bit));
@@ -248,7 +217,7 @@ void wait_for_stop_and_pulse(Command& c) {
 
 // The oldest generation accepts the command but does not wait (kept as that library behaves).
 void wait_time(Command& c) {
-    if constexpr (kWaitCommandWaits) {
+    if constexpr (kTraits.wait_command_waits) {
         const CancelWatch cancel;
         if (cancellable_pause_pump(c.value, cancel)) wait_canceled(c);
     }

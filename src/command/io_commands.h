@@ -43,7 +43,7 @@ void brake_off(Command& c);
 
 namespace detail {
 
-inline constexpr std::size_t kIoRouteCount = kHasBrakes ? 12 : 10;
+inline constexpr std::size_t kIoRouteCount = kTraits.has_brakes ? 12 : 10;
 
 constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     std::array<Route, kIoRouteCount> r{};
@@ -58,7 +58,7 @@ constexpr std::array<Route, kIoRouteCount> make_io_commands() {
     r[n++] = {opcode_of("WC:"), wait_for_inputs};
     r[n++] = {opcode_of("FEP:"), find_edge_positive};
     r[n++] = {opcode_of("FEN:"), find_edge_negative};
-    if constexpr (kHasBrakes) {
+    if constexpr (kTraits.has_brakes) {
         r[n++] = {opcode_of("BN:"), brake_on};
         r[n++] = {opcode_of("BF:"), brake_off};
     }

@@ -38,7 +38,7 @@ void append_entry(Command& c, uint8_t axis) {
 // Motor on. Where the generation keeps the velocity setting, the setting read before the
 // motor-on command is written back after it.
 void switch_motor_on() {
-    if constexpr (kMotorOnKeepsVelocity) {
+    if constexpr (kTraits.motor_on_keeps_velocity) {
         const int32_t saved = get_qmc(kReadVelocity);
         set_qmc(kMotorOn, 0);
         set_qmc(kVelocity, saved);
@@ -186,7 +186,7 @@ void report_velocity(Command& c) {
 void motor_on(Command& c) {
     for_each_addressed_axis(c, [&](uint8_t i) {
         // A motor must not drive against its own engaged brake: release it first.
-        if constexpr (kHasBrakes) {
+        if constexpr (kTraits.has_brakes) {
             if ((i == 1 || i == 2) && (state().OutputState & brake_bit(i)) == 0) {
                 run_nested(c, i, row::BF, 0);
             }

@@ -57,7 +57,7 @@ inline constexpr std::array<Route, 4> kMotor = {{
 }};
 
 constexpr auto routes() {
-    if constexpr (kHasLibraryMotorCommands) {
+    if constexpr (kTraits.has_library_motor_commands) {
         std::array<Route, kCommon.size() + kMotor.size()> all{};
         std::size_t n = 0;
         for (const Route& r : kCommon) all[n++] = r;

@@ -15,7 +15,7 @@ namespace tx390 {
 
 namespace {
 
-constexpr TranslateReports kReports = translate_reports(kGeneration);
+constexpr const TranslateReports& kReports = kTraits.reports.translate;
 
 // The largest magnitude a 32-bit value has, that of -2147483648. The digits' magnitude stops
 // growing once past it, so it never overflows and never comes back into range.
@@ -28,7 +28,7 @@ constexpr bool fits_32_bits(uint64_t magnitude, bool negative) {
 }
 
 // The oldest generation's executor refuses 255, so a line without an axis runs on every axis.
-constexpr uint8_t kNoAxisNamed = kAxis255MeansAll ? kNoAxis : 0;
+constexpr uint8_t kNoAxisNamed = kTraits.axis255_means_all ? kNoAxis : 0;
 
 constexpr std::size_t kRows = CommandTable.size();
 
@@ -124,7 +124,7 @@ void refuse_line(Report& out, std::string_view report, std::string_view line,
                  axdrv_error_code code) {
     out.set(report);
     out.append(line);
-    if constexpr (kHasErrorStatus) set_error(code);
+    if constexpr (kTraits.has_error_status) set_error(code);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ using namespace tx390;
 extern "C" void AXDRV_CALL translate(const char* text, char* report) {
     ExportScope scope{__func__, TextArgument{text}, OutputArgument{"report", report}};
     scope.shows_report(report);
-    if constexpr (kHasErrorStatus) set_error(AXDRV_NO_ERROR);
+    if constexpr (kTraits.has_error_status) set_error(AXDRV_NO_ERROR);
     const ParsedCommand p = parse_command(text);
     Report out;
     switch (p.outcome) {

@@ -13,25 +13,6 @@ namespace tx390 {
 // Of the kTextLook characters looked at (exports/exports.h), only the trimmed first 16 count.
 inline constexpr std::size_t kCommandLineMax = 16;
 
-// The reports translate writes itself, in a generation's spelling; the reference pages print
-// the same texts. The last two are followed by the command line.
-struct TranslateReports {
-    std::string_view axis_identifier;
-    std::string_view not_found;
-    std::string_view value_out_of_range;
-};
-
-constexpr TranslateReports translate_reports(Generation g) {
-    if (g == Generation::A) {
-        return {.axis_identifier = "ERROR(translate): Axis identifier",
-                .not_found = "ERROR(translate): Command not found: ",
-                .value_out_of_range = "ERROR(translate): Value out of range: "};
-    }
-    return {.axis_identifier = "ERROR[translate]: Axis identifier",
-            .not_found = "ERROR[translate]: Command not found: ",
-            .value_out_of_range = "ERROR[translate]: Value out of range: "};
-}
-
 // The table row reached by an exact mnemonic (upper case, no colon), or null. Two-character
 // mnemonics are compared with the two-letter names, all others with the three-letter names.
 const CommandEntry* find_row(std::string_view mnemonic);

@@ -38,7 +38,7 @@ int32_t measured_velocity(uint8_t axis) {
     select_if_needed(axis);
     const int32_t p1 = get_qmc(kActualPosition);
     const int32_t t1 = get_qmc(kTimeCounter);
-    delay_ms(kVelocitySamplePauseMs);
+    delay_ms(kTraits.velocity_sample_pause_ms);
     const int32_t p2 = get_qmc(kActualPosition);
     const int32_t t2 = get_qmc(kTimeCounter);
     // A sample the chip did not give would measure a jump to 0: the failure value instead.

@@ -7,7 +7,7 @@
 namespace tx390 {
 
 // Position units per second from two samples of position and the chip's time counter, taken
-// kVelocitySamplePauseMs apart.
+// kTraits.velocity_sample_pause_ms apart.
 int32_t measured_velocity(uint8_t axis);
 
 // The measured velocity from the two differences: dp / dt * 2500, rounded half to even and

@@ -139,9 +139,7 @@ void trace_return(const char* name, CallResult result) {
 }
 
 void trace_load() {
-    const char name[] = {
-        'a', 'x', 'd', 'r', 'v', '_', static_cast<char>('a' + static_cast<int>(kGeneration) - 1),
-        '\0'};
+    const char name[] = {'a', 'x', 'd', 'r', 'v', '_', kTraits.letter, '\0'};
     Line line;
     line.text("# load ").text(name);
     line.write();

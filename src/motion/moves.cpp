@@ -72,28 +72,32 @@ int32_t absolute_target(int32_t position) {
 // moving (the failure value; ErrorStatus says why).
 bool axis_moving(uint8_t axis) {
     if (!select_axis(axis)) return false;
-    const bool bit_set = (static_cast<uint32_t>(get_qmc(kStatusWord)) & kMovingStatusBit) != 0;
+    const bool bit_set =
+        (static_cast<uint32_t>(get_qmc(kStatusWord)) & kTraits.moving_status_bit) != 0;
     if (read_failed()) return false;
-    return kMovingWhenBitClear ? !bit_set : bit_set;
+    return kTraits.moving_when_bit_clear ? !bit_set : bit_set;
 }
 
-// WaitStop results.
+// WaitStop results of the pumped wait.
 constexpr int32_t kStoppedShort = 1;  // `moving` answered 0
 constexpr int32_t kAtTarget = 2;      // the compared value equalled the target
 constexpr int32_t kEscaped = 3;       // Escape (or axdrv_cancel) ended the wait
 constexpr int32_t kPumpedPollMs = 25;
 
-// axdrv_a: a completed wait answers 1; a wait given up by the way out below answers 0.
+// The comparing wait: a completed wait answers 1; a wait given up by the way out below answers 0.
 constexpr int32_t kCompared = 1;
 constexpr int32_t kGivenUp = 0;
 constexpr int32_t kComparePollMs = 5;
-// axdrv_a's wait knows only "position equals target" and looks at no key. So that it cannot hang
-// the caller for ever (an axis stopped at a limit switch never gets there), it also ends when
-// neither value has changed for this many polls (2 s at least): the axis has stopped short.
+// The comparing wait knows only "position equals target" and looks at no key. So that it cannot
+// hang the caller for ever (an axis stopped at a limit switch never gets there), it also ends
+// when neither value has changed for this many polls (2 s at least): the axis has stopped short.
 constexpr int kStalledPolls = 400;
 
+constexpr bool kComparing = kTraits.wait_stop == WaitStyle::Comparing;
 // An axis argument above InstalledAxes; also the answer when there is no axis to wait for.
-constexpr int32_t kNothingDone = kWaitStopComparesOnly ? 2 : -1;
+constexpr int32_t kNothingDone = kComparing ? 2 : -1;
+// What a poll that found the compared value at the target answers.
+constexpr int32_t kReached = kComparing ? kCompared : kAtTarget;
 
 // The end of one axis's wait: the result, and whether the application's cancel request ended
 // it, which ends the whole call: one request ends a wait for every axis. An Escape press ends
@@ -103,58 +107,74 @@ struct AxisWait {
     bool canceled;
 };
 
-// Each wait is one generation's: in the others only a discarded branch of wait_stop names it.
-// A poll the chip did not answer proves nothing: the wait goes on.
-[[maybe_unused]] AxisWait wait_one_pumped(uint8_t axis, const CancelWatch& cancel) {
-    // A key press made before this axis's wait does not count.
-    if constexpr (kWaitStopSeesEscape) (void)escape_pressed();
+// The comparing wait's way out: polls in a row in which neither value changed. An unanswered
+// poll changes nothing it saw, so a board that stays unready is given up as a stalled axis is.
+class StallCount {
+  public:
+    // True once the values have stood still for kStalledPolls polls.
+    bool stalled_after(bool answered, int32_t compared, int32_t target) {
+        const bool same = unchanged_ >= 0 &&
+                          (!answered || (compared == last_compared_ && target == last_target_));
+        unchanged_ = same ? unchanged_ + 1 : 0;
+        if (answered) {
+            last_compared_ = compared;
+            last_target_ = target;
+        }
+        return unchanged_ >= kStalledPolls;
+    }
+
+  private:
+    int32_t last_compared_ = 0;
+    int32_t last_target_ = 0;
+    int unchanged_ = -1;  // the first poll has nothing to compare with
+};
+
+// One axis's wait in the generation's style (WaitStyle): the pumped wait also asks `moving` and
+// looks at Escape where the generation does; the comparing wait watches the two values alone. A
+// poll the chip did not answer proves nothing: the wait goes on.
+AxisWait wait_one(uint8_t axis, uint8_t axis_argument, const CancelWatch& cancel) {
+    if constexpr (kComparing) {
+        // With argument 0 the cache never names "axis 0", so every axis is selected.
+        if (axis_argument != state().CurrentAxis) select_axis(axis);
+    } else if constexpr (kTraits.wait_stop_sees_escape) {
+        (void)escape_pressed();  // a key press made before this axis's wait does not count
+    }
+    StallCount stall;
     while (true) {
-        poll_pause_pump(kPumpedPollMs);
+        if constexpr (kComparing) {
+            poll_pause_ms(kComparePollMs);
+            // This wait looks at no key; the application's cancel request gives it up.
+            if (cancel.requested()) return {kGivenUp, true};
+        } else {
+            poll_pause_pump(kPumpedPollMs);
+        }
         int32_t result = kNothingDone;
+        bool answered = false;
+        int32_t compared = 0;
+        int32_t target = 0;
         {
             const PollRound poll;
-            const bool moving_now = axis_moving(axis);
-            const bool moving_answered = poll.answered();
-            if (moving_answered && !moving_now) result = kStoppedShort;
-            select_if_needed(axis);
-            const int32_t compared = get_qmc(kReadCompared);
-            const int32_t target = get_qmc(kReadTarget);
-            if (poll.answered() && compared == target) result = kAtTarget;
+            if constexpr (!kComparing) {
+                const bool moving_now = axis_moving(axis);
+                if (poll.answered() && !moving_now) result = kStoppedShort;
+            }
+            select_if_needed(
+                axis);  // sends nothing unless a call between the polls selected another
+            compared = get_qmc(kReadCompared);
+            target = get_qmc(kReadTarget);
+            answered = poll.answered();
         }
-        // Where the wait looks at no key, the application's cancel request ends it the same way.
-        const bool escaped = kWaitStopSeesEscape && escape_pressed() != 0;
-        if (cancel.requested()) return {kEscaped, true};
-        if (escaped) return {kEscaped, false};
-        if (result != kNothingDone) return {result, false};
-    }
-}
-
-[[maybe_unused]] AxisWait wait_one_comparing(uint8_t axis, uint8_t axis_argument,
-                                             const CancelWatch& cancel) {
-    // With argument 0 the cache never names "axis 0", so every axis is selected.
-    if (axis_argument != state().CurrentAxis) select_axis(axis);
-    int32_t last_compared = 0;
-    int32_t last_target = 0;
-    int unchanged = -1;  // the first poll has nothing to compare with
-    while (true) {
-        poll_pause_ms(kComparePollMs);
-        // This wait looks at no key; the application's cancel request gives it up.
-        if (cancel.requested()) return {kGivenUp, true};
-        const PollRound poll;
-        select_if_needed(axis);  // sends nothing unless a call between the polls selected another
-        const int32_t compared = get_qmc(kReadCompared);
-        const int32_t target = get_qmc(kReadTarget);
-        // An unanswered poll changes nothing it saw, so a board that stays unready is given up
-        // as a stalled axis is.
-        const bool answered = poll.answered();
-        if (answered && compared == target) return {kCompared, false};
-        const bool same =
-            unchanged >= 0 && (!answered || (compared == last_compared && target == last_target));
-        unchanged = same ? unchanged + 1 : 0;
-        if (unchanged >= kStalledPolls) return {kGivenUp, false};
-        if (answered) {
-            last_compared = compared;
-            last_target = target;
+        if (answered && compared == target) result = kReached;
+        if constexpr (kComparing) {
+            if (result == kReached) return {kReached, false};
+            if (stall.stalled_after(answered, compared, target)) return {kGivenUp, false};
+        } else {
+            // Where the wait looks at no key, the application's cancel request ends it the same
+            // way.
+            const bool escaped = kTraits.wait_stop_sees_escape && escape_pressed() != 0;
+            if (cancel.requested()) return {kEscaped, true};
+            if (escaped) return {kEscaped, false};
+            if (result != kNothingDone) return {result, false};
         }
     }
 }
@@ -167,12 +187,7 @@ int32_t wait_stop(uint8_t axis) {
     const CancelWatch cancel;  // one request ends the whole call
     int32_t result = kNothingDone;
     for (int i = first; i <= last; ++i) {
-        AxisWait w{};
-        if constexpr (kWaitStopComparesOnly) {
-            w = wait_one_comparing(static_cast<uint8_t>(i), axis, cancel);
-        } else {
-            w = wait_one_pumped(static_cast<uint8_t>(i), cancel);
-        }
+        const AxisWait w = wait_one(static_cast<uint8_t>(i), axis, cancel);
         result = w.result;
         if (w.canceled) break;
     }

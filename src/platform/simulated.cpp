@@ -22,11 +22,13 @@ bool resolve(void* lib, const char* name, F& out) {
 // driver asking for them was written for (the older chip for axdrv_a), so that every library of
 // a process meets its own chip. A simulator without that entry point offers its plain ports.
 bool resolve_ports(void* lib, Backend& sim) {
+    // The simulator names its chips by the generation that first spoke them: 1 the older, 3 the
+    // newer.
+    constexpr int kSimulatedChip = kTraits.chip == Chip::Older ? 1 : 3;
     using DriverBus = int (*)(int, uint8_t (**)(uint16_t), void (**)(uint16_t, uint8_t));
     const auto driver_bus =
         reinterpret_cast<DriverBus>(os::find_symbol(lib, "tx390sim_driver_bus"));
-    if (driver_bus != nullptr &&
-        driver_bus(static_cast<int>(kGeneration), &sim.port_in, &sim.port_out) == 0) {
+    if (driver_bus != nullptr && driver_bus(kSimulatedChip, &sim.port_in, &sim.port_out) == 0) {
         return true;
     }
     return resolve(lib, "tx390sim_port_in", sim.port_in) &&

@@ -31,7 +31,7 @@ bool spin_for(int32_t n, bool pass_each_ms, Pass pass) {
 }
 
 void pump_once() {
-    if constexpr (kWaitsPumpMessages) platform::backend().pump_once();
+    if constexpr (kTraits.waits_pump_messages) platform::backend().pump_once();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void delay_ms(int32_t n) {
 }
 
 void delay_pump(int32_t n) {
-    spin_for(n, kWaitsPumpMessages, [] {
+    spin_for(n, kTraits.waits_pump_messages, [] {
         pump_once();
         return false;
     });

@@ -23,7 +23,7 @@ constexpr std::array<CommandShape, 256> make_command_shapes() {
     for (int op : {9,  10, 11, 12, 23, 24, 25, 26, 27, 28, 33, 34,  51,  57,  59,  60,
                    63, 64, 65, 66, 67, 68, 69, 70, 71, 92, 93, 100, 101, 109, 112, 113})
         s[op] = CommandShape::Bare;
-    if constexpr (kGeneration == Generation::A) {
+    if constexpr (kTraits.chip == Chip::Older) {
         s[6] = CommandShape::None;
         s[77] = CommandShape::None;
         s[61] = CommandShape::Bare;
@@ -37,7 +37,7 @@ constexpr std::array<ReplyShape, 256> make_reply_shapes() {
     for (int op : {5, 48, 49, 73, 79, 80, 81, 82, 83, 84, 85, 86, 97, 103, 108, 110})
         s[op] = ReplyShape::Word;
     for (int op : {46, 58, 96}) s[op] = ReplyShape::SignedWord;
-    if constexpr (kGeneration == Generation::A) {
+    if constexpr (kTraits.chip == Chip::Older) {
         s[5] = ReplyShape::None;
         s[58] = ReplyShape::None;
         s[90] = ReplyShape::Word;

@@ -12,6 +12,7 @@ from typing import TYPE_CHECKING, Any, Callable, Dict, Iterator, List, Optional,
 
 from ._abi import CommandEntry, exports
 from ._error_text import error_text, is_error_report
+from ._generations import GENERATIONS
 from ._library import PathLike, load_library, set_cancel_event
 from ._wait import Motion, run_cancellable
 from ._owner import UNKNOWN_OWNER, board_owner, on_real_ports
@@ -70,18 +71,16 @@ class WaitResult(enum.IntEnum):
     CANCELED = 3  # cancel() (in axdrv_c also Escape) ended the wait; not in axdrv_a
 
 
-# axdrv_a answers 1 after a completed wait (position equals target), 0 when it gave up and 2 for
-# an axis out of range.
-_NEWER_WAIT_RESULTS = {
-    -1: WaitResult.NO_AXIS,
-    1: WaitResult.STOPPED,
-    2: WaitResult.AT_TARGET,
-    3: WaitResult.CANCELED,
-}
+# WaitStop's answers by the style of its wait: the comparing wait (axdrv_a) answers 1 after a
+# completed wait (position equals target), 0 when it gave up and 2 for an axis out of range.
 _WAIT_RESULTS: Dict[str, Dict[int, WaitResult]] = {
-    "c": _NEWER_WAIT_RESULTS,
-    "b": _NEWER_WAIT_RESULTS,
-    "a": {0: WaitResult.GAVE_UP, 1: WaitResult.AT_TARGET, 2: WaitResult.NO_AXIS},
+    "pumped": {
+        -1: WaitResult.NO_AXIS,
+        1: WaitResult.STOPPED,
+        2: WaitResult.AT_TARGET,
+        3: WaitResult.CANCELED,
+    },
+    "comparing": {0: WaitResult.GAVE_UP, 1: WaitResult.AT_TARGET, 2: WaitResult.NO_AXIS},
 }
 
 # One lock per generation (each has its own library state): a call, the check of the code it
@@ -230,8 +229,9 @@ class Board:
             os.environ["TX390_BUS"] = self.profile.board.bus
         self.lib, self.library_path = load_library(generation, library_path)
         self.generation = generation
+        self._facts = GENERATIONS[generation]
         self._names = frozenset(exports(generation))
-        self._keeps_error_status = generation != "a"
+        self._keeps_error_status = self._facts.has_error_status
         self._lock = _generation_lock(generation)
         self._base = DEFAULT_BASE
         self._present = False
@@ -449,8 +449,7 @@ class Board:
 
     def board_status(self) -> int:
         """The board's status byte: bit 7 ready, bits 0 to 3 the reference inputs of axes 1-4."""
-        name = "get_BoardStatus" if self.generation == "c" else "StatusBoard"
-        return self._int_call("board_status", name)
+        return self._int_call("board_status", self._facts.board_status_export)
 
     def error_status(self) -> Optional[int]:
         """The code the library's ErrorStatus holds (0 for none), or None where the generation
@@ -497,7 +496,8 @@ class Board:
         """Commanded minus actual position in counts, -32768 to 32767 in every generation
         (axdrv_a's own get_PosErr answers the 16-bit word unsigned)."""
         error = self._int_call("position_error", "get_PosErr", self._axis(axis))
-        return error - 0x10000 if self.generation == "a" and error >= 0x8000 else error
+        unsigned = self._facts.position_error_unsigned
+        return error - 0x10000 if unsigned and error >= 0x8000 else error
 
     def status(self, axis: int) -> int:
         """The axis status word, 0 to 65535."""
@@ -515,7 +515,7 @@ class Board:
         """True while the axis is in motion, in every generation (axdrv_b's own `moving`
         answers the other way round)."""
         answer = bool(self._int_call("moving", "moving", self._axis(axis)) & 0xFF)
-        return not answer if self.generation == "b" else answer
+        return not answer if self._facts.moving_answers_inverted else answer
 
     # ---- moves -------------------------------------------------------------------------------
 
@@ -596,7 +596,8 @@ class Board:
         for number, value in zip(axes, values):
             self._check_targets(number, value, relative=kind == "R")
         name = f"axdrv_{self.generation}'s vector move"
-        if self.generation == "c":
+        form = self._facts.vector_form
+        if form == "with_acceleration":
             if acceleration is None:
                 raise TypeError(f"{name} needs an acceleration")
             path_acceleration = _int32(acceleration, "acceleration")
@@ -604,7 +605,7 @@ class Board:
             return
         if acceleration is not None:
             raise TypeError(f"{name} takes no acceleration")
-        if self.generation == "b":
+        if form == "velocity_only":
             self._call(call, "Vector" + kind, *axes, *values, path_velocity)
             return
         if axes != (1, 2):
@@ -631,7 +632,7 @@ class Board:
         if not self._keeps_error_status:
             self._require_ready("wait_stop")
         try:
-            return _WAIT_RESULTS[self.generation][raw]
+            return _WAIT_RESULTS[self._facts.wait_style][raw]
         except KeyError:
             raise TX390Error(
                 f"WaitStop answered {raw}, which axdrv_{self.generation} never does"
@@ -744,7 +745,7 @@ class Board:
         command()."""
         entry = make_entry(code, name)
         number = _byte(axis, "axis")
-        if not (number == NO_AXIS and self.generation != "a"):
+        if not (number == NO_AXIS and self._facts.axis255_means_all):
             number = self._axis(number, every=True)
         number_value = _int32(value, "value")
         report = ctypes.create_string_buffer(REPORT_SIZE)

@@ -18,7 +18,7 @@ TEST_F(Board, BaseAddressSetsTheFourPortsModulo65536AndTouchesNoPort) {
     EXPECT_EQ(lib().CommandPort, 0);
     EXPECT_EQ(lib().ConfigPort, 1);
     EXPECT_EQ(lib().DigitalPort, 2);
-    EXPECT_EQ(lib().CurrentAxis, kBaseChangeForgetsAxis ? kNoAxis : 2);
+    EXPECT_EQ(lib().CurrentAxis, kTraits.base_change_forgets_axis ? kNoAxis : 2);
 }
 
 TEST_F(Board, AxisCountComesFromBits11To13AndAnythingButFourIsCorrected) {

@@ -29,7 +29,7 @@ TEST_F(Executor, ReadRowForOneAxisSelectsOnceAndReportsLabelNameValue) {
 
 TEST_F(Executor, ReadRowForAllAxesSelectsEachAndReportsEveryAxis) {
     const int32_t positions[] = {1, -2, 3, 4};
-    const int all_axes[] = {0, kAxis255MeansAll ? 255 : 0};
+    const int all_axes[] = {0, kTraits.axis255_means_all ? 255 : 0};
     for (int axis : all_axes) {
         Script s;
         for (int i = 1; i <= 4; ++i) s.select(i).read(55, positions[i - 1]);
@@ -46,7 +46,7 @@ TEST_F(Executor, ReadAfterAChipFailureAnswersTheFailureValueWithItsCode) {
     lib().InstalledAxes = 2;
     bus.expect(Script().select(1).not_ready(kReadyPollLimit).select(2));
     EXPECT_EQ(run_execute(0, row::TP, 0),
-              kHasErrorStatus ? "1TP:0  2TP:0" : "ERROR: board not ready");
+              kTraits.has_error_status ? "1TP:0  2TP:0" : "ERROR: board not ready");
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(get_ErrorStatus(), 12);
 }
@@ -84,7 +84,7 @@ TEST_F(Executor, AxisAboveTheInstalledOnesIsRefusedWithoutCodeOrTraffic) {
     lib().InstalledAxes = 2;
     EXPECT_EQ(run_execute(3, row::DP, 1), kWrongAxis);
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().ErrorStatus, kHasErrorStatus ? 0 : 12);
+    EXPECT_EQ(lib().ErrorStatus, kTraits.has_error_status ? 0 : 12);
 }
 
 TEST_F(Executor, RowsWithoutAHandlerReportCommandNotFound) {
@@ -120,7 +120,7 @@ TEST_F(Executor, ClearsTheErrorStatusOnEntry) {
     bus.expect(Script().select(1).command(51, 0));
     run_execute(1, row::CLR, 0);
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().ErrorStatus, kHasErrorStatus ? 0 : 50);
+    EXPECT_EQ(lib().ErrorStatus, kTraits.has_error_status ? 0 : 50);
 }
 
 TEST_F(Executor, NullReportPointerRunsTheCommandWithoutCrashing) {
