@@ -90,7 +90,7 @@ MUTATIONS = [
     ("the update of one axis is 27", SHAPES,
      [("inline constexpr uint8_t kUpdateAxis = 26;", "inline constexpr uint8_t kUpdateAxis = 27;")]),
     ("InitAxis's gain default goes to \"DD:\"", "src/board/board.cpp",
-     [('{opcode_of_row("DP:"), 60}', '{opcode_of_row("DD:"), 60}')]),
+     [('{kProportionalGain, 60}', '{kDerivativeGain, 60}')]),
     ("a bare command sends two data bytes", PROTOCOL,
      [("constexpr int kDataBytes[] = {0, 4, 2, 0};", "constexpr int kDataBytes[] = {0, 4, 2, 2};")]),
     ("axdrv_a: 61 a one-word command", SHAPES,
