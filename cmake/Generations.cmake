@@ -17,7 +17,7 @@ tx390_generation(b 2 motion/vector_b.cpp)
 tx390_generation(a 1 motion/vector_12.cpp exports/description_a.cpp)
 
 # The same list for the sources: generation_list.h (beside the generated public headers, not
-# installed) includes every generation's traits, so that src/generation.h picks one by AXDRV_GEN
+# installed) includes every generation's traits, so that src/base/generation.h picks one by AXDRV_GEN
 # and the reference generator prints them all.
 set(includes "")
 set(values "")

@@ -1,18 +1,18 @@
 // What one generation of the library is, as one value: the features in which the generations
 // differ, their report spellings, the styles of their waits and edge search, and the table they
 // run. Each generation's value lies in its own file beside this one (c.h, b.h, a.h);
-// src/generation.h picks the one being built. Plain data only, so that every layer, the platform
-// and the port as well, may read it.
+// src/base/generation.h picks the one being built. Plain data only, so that every layer, the
+// platform and the port as well, may read it.
 #pragma once
 
 #include <string_view>
 
 namespace tx390 {
 
-// The command table a generation runs, named here and chosen in command/table.h.
+// The command table a generation runs, named here and chosen in chip/table.h.
 enum class CommandTableKind : unsigned char {
     Full,       // the board's full table (table_full.h)
-    Derived100  // the 100-row table derived from the full one (generations/table_a.h)
+    Derived100  // the 100-row table derived from the full one (chip/table_a.h)
 };
 
 // The QMC chip the library was written for: the opcode shapes it speaks, and the chip the
