@@ -145,26 +145,28 @@ bool start_search_move(Command& c, uint8_t a, int32_t distance) {
 // The application's cancel request ends it as the Escape key does, so platforms without a key
 // state cancel the same way. The search that sees no limits leaves no codes and ignores an axis
 // out of range silently.
-void search_edge(Command& c, int32_t direction) {
+// Whether the search may start on the command's axis: the newer searches refuse a command without
+// one with a code, the oldest ignores an axis out of range silently and selects the one it takes.
+bool search_axis_taken(Command& c) {
     const uint8_t a = c.axis;
     if constexpr (kSearchSeesLimits) {
         if (a == 0) {
             c.report.set("Missing Axis, command canceled");
             set_error(AXDRV_ERR_EDGE_SEARCH_WITHOUT_AXIS);
-            return;
+            return false;
         }
     } else {
-        if (a == 0 || a > state().InstalledAxes) return;
+        if (a == 0 || a > state().InstalledAxes) return false;
         select_axis(a);
     }
-    if (!start_search_move(c, a, direction * kSearch.distance)) {
-        c.report.set("Find Edge canceled");
-        return;
-    }
+    return true;
+}
 
+// Polls the axis's status until it shows what the search watches for, or Escape or the cancel
+// request ends it (escape set); the status last seen.
+uint8_t poll_search_status(uint8_t a, bool& escape) {
     constexpr uint8_t kWatched = kSearchSeesLimits ? kReferenceSeen | kLimitHit : kReferenceSeen;
     const CancelWatch cancel;
-    bool escape = false;
     (void)escape_pressed();  // a press from before the search does not count
     uint8_t status = 0;
     do {
@@ -179,7 +181,19 @@ void search_edge(Command& c, int32_t direction) {
         status = static_cast<uint8_t>(get_qmc(kStatusWord));
         if (!poll.answered()) status = 0;  // an unanswered poll saw nothing
     } while ((status & kWatched) == 0 && !escape);
+    return status;
+}
 
+void search_edge(Command& c, int32_t direction) {
+    if (!search_axis_taken(c)) return;
+    const uint8_t a = c.axis;
+    if (!start_search_move(c, a, direction * kSearch.distance)) {
+        c.report.set("Find Edge canceled");
+        return;
+    }
+
+    bool escape = false;
+    const uint8_t status = poll_search_status(a, escape);
     if (kSearchSeesLimits && (status & kLimitHit) != 0) {
         c.report.set("No Ref found but Limit hit");
         run_nested(c, a, row::ST, 0);
