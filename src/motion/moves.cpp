@@ -132,6 +132,29 @@ class StallCount {
 // One axis's wait in the generation's style (WaitStyle): the pumped wait also asks `moving` and
 // looks at Escape where the generation does; the comparing wait watches the two values alone. A
 // poll the chip did not answer proves nothing: the wait goes on.
+// One poll of a waited axis: whether `moving` (read by the pumped wait only) said it stopped,
+// whether the chip answered every read, and whether the compared position equals the target.
+struct WaitSample {
+    bool stopped = false;
+    bool answered = false;
+    int32_t compared = 0;
+    int32_t target = 0;
+};
+
+WaitSample sample_waited_axis(uint8_t axis) {
+    WaitSample w;
+    const PollRound poll;
+    if constexpr (!kComparing) {
+        const bool moving_now = axis_moving(axis);
+        w.stopped = poll.answered() && !moving_now;
+    }
+    select_if_needed(axis);  // sends nothing unless a call between the polls selected another
+    w.compared = get_qmc(kReadCompared);
+    w.target = get_qmc(kReadTarget);
+    w.answered = poll.answered();
+    return w;
+}
+
 AxisWait wait_one(uint8_t axis, uint8_t axis_argument, const CancelWatch& cancel) {
     if constexpr (kComparing) {
         // With argument 0 the cache never names "axis 0", so every axis is selected.
@@ -148,33 +171,19 @@ AxisWait wait_one(uint8_t axis, uint8_t axis_argument, const CancelWatch& cancel
         } else {
             poll_pause_pump(kPumpedPollMs);
         }
-        int32_t result = kNothingDone;
-        bool answered = false;
-        int32_t compared = 0;
-        int32_t target = 0;
-        {
-            const PollRound poll;
-            if constexpr (!kComparing) {
-                const bool moving_now = axis_moving(axis);
-                if (poll.answered() && !moving_now) result = kStoppedShort;
-            }
-            select_if_needed(
-                axis);  // sends nothing unless a call between the polls selected another
-            compared = get_qmc(kReadCompared);
-            target = get_qmc(kReadTarget);
-            answered = poll.answered();
-        }
-        if (answered && compared == target) result = kReached;
+        const WaitSample w = sample_waited_axis(axis);
+        const bool reached = w.answered && w.compared == w.target;
         if constexpr (kComparing) {
-            if (result == kReached) return {kReached, false};
-            if (stall.stalled_after(answered, compared, target)) return {kGivenUp, false};
+            if (reached) return {kReached, false};
+            if (stall.stalled_after(w.answered, w.compared, w.target)) return {kGivenUp, false};
         } else {
             // Where the wait looks at no key, the application's cancel request ends it the same
             // way.
             const bool escaped = kTraits.wait_stop_sees_escape && escape_pressed() != 0;
             if (cancel.requested()) return {kEscaped, true};
             if (escaped) return {kEscaped, false};
-            if (result != kNothingDone) return {result, false};
+            if (reached) return {kReached, false};
+            if (w.stopped) return {kStoppedShort, false};
         }
     }
 }
