@@ -10,6 +10,7 @@
 #include "command/entry.h"
 #include "command/table.h"
 #include "exports.h"
+#include "generation.h"
 #include "port/ports.h"
 #include "scripted_bus.h"
 #include "state.h"
@@ -38,6 +39,21 @@ CommandEntry row_in(const std::array<CommandEntry, N>& table, std::string_view n
 }
 inline CommandEntry row_named(std::string_view name) {
     return row_in(CommandTable, name);
+}
+
+// execute's refusals: an axis above InstalledAxes (in axdrv_a also 255, which the others take
+// as every axis) and a Code it does not handle.
+inline constexpr const char* kWrongAxisReport = kGeneration == Generation::A
+                                                    ? "ERROR in [EXECUTE]: wrong axis number "
+                                                    : "ERROR[EXECUTE]: wrong axis number ";
+inline constexpr const char* kNotFoundReport = kGeneration == Generation::A
+                                                   ? "ERROR in [execute]: Command not found: "
+                                                   : "ERROR[execute]: Command not found: ";
+
+// The report of a text command that the chip did not answer whole: its entries, or in axdrv_a,
+// which keeps no error status to tell it, "ERROR: board not ready".
+inline std::string report_unless_not_ready(const std::string& entries) {
+    return kGeneration == Generation::A ? "ERROR: board not ready" : entries;
 }
 
 // Runs execute and returns its report.

@@ -1,8 +1,6 @@
 // axdrv_a's text front end over its 100-row table: the older mnemonics are recognised and the
 // newer ones are not, a line without an axis digit runs on axis 0, the error texts have
 // parentheses, and no error code is set or cleared.
-#include "command/translate.h"
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "command/report.h"
 #include "command/table.h"
 #include "command/table_full.h"
+#include "command/translate.h"
 #include "library_fixture.h"
 
 namespace tx390::test {

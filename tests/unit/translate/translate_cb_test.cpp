@@ -1,7 +1,5 @@
 // The text front end: how a command text splits into axis, row and value, which row each
 // mnemonic reaches, the front end's own reports, and its bounds on hostile input.
-#include "command/translate.h"
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,13 +10,14 @@
 #include "command/entry.h"
 #include "command/report.h"
 #include "command/table.h"
+#include "command/translate.h"
 #include "guarded_page.h"
 #include "library_fixture.h"
 
 namespace tx390::test {
 namespace {
 
-constexpr std::string_view kNotFound = "ERROR[translate]: Command not found: ";
+constexpr std::string_view kLookupFailed = "ERROR[translate]: Command not found: ";
 constexpr std::string_view kAxisIdentifier = "ERROR[translate]: Axis identifier";
 constexpr std::string_view kOutOfRange = "ERROR[translate]: Value out of range: ";
 
@@ -339,7 +338,7 @@ TEST_F(Translate, UnknownCommandEchoesTheLineAndSetsCode101) {
     for (const auto& [text, echo] : cases) {
         SCOPED_TRACE(text != nullptr ? text : "(null)");
         lib().ErrorStatus = 0;
-        EXPECT_EQ(run_translate(text), std::string(kNotFound) + echo);
+        EXPECT_EQ(run_translate(text), std::string(kLookupFailed) + echo);
         EXPECT_EQ(lib().ErrorStatus, 101);
     }
     EXPECT_TRUE(bus.finished());
@@ -413,16 +412,16 @@ TEST_F(Translate, LooksAtNoMoreThan255CharactersOfTheText) {
     bus.expect(Script());
     // 255 characters and no terminator: nothing past them is read.
     const GuardedText letters(std::string(255, 'A'));
-    EXPECT_EQ(run_translate(letters.get()), std::string(kNotFound) + std::string(16, 'A'));
+    EXPECT_EQ(run_translate(letters.get()), std::string(kLookupFailed) + std::string(16, 'A'));
     const GuardedText high(std::string(255, '\xee'));
-    EXPECT_EQ(run_translate(high.get()), std::string(kNotFound) + std::string(16, '\xee'));
+    EXPECT_EQ(run_translate(high.get()), std::string(kLookupFailed) + std::string(16, '\xee'));
     const GuardedText blanks(std::string(255, ' '));
-    EXPECT_EQ(run_translate(blanks.get()), kNotFound);
+    EXPECT_EQ(run_translate(blanks.get()), kLookupFailed);
 
     // A command behind the 255th character is not seen; one starting at it is seen in part.
-    EXPECT_EQ(run_translate((std::string(255, ' ') + "1CLR").c_str()), kNotFound);
+    EXPECT_EQ(run_translate((std::string(255, ' ') + "1CLR").c_str()), kLookupFailed);
     EXPECT_EQ(run_translate((std::string(254, ' ') + "1CLR").c_str()),
-              std::string(kNotFound) + "1");
+              std::string(kLookupFailed) + "1");
     EXPECT_TRUE(bus.finished());
 }
 
@@ -432,8 +431,8 @@ TEST_F(Translate, HostileTextsGiveBoundedTerminatedReports) {
     const std::string long_text(100000, 'Z');
     bus.expect(Script());
     // Bytes 1 to 32 are trimmed; the line starts at "!" and keeps 16 characters.
-    EXPECT_EQ(run_translate(all_bytes.c_str()), std::string(kNotFound) + "!\"#$%&'()*+,-./0");
-    EXPECT_EQ(run_translate(long_text.c_str()), std::string(kNotFound) + std::string(16, 'Z'));
+    EXPECT_EQ(run_translate(all_bytes.c_str()), std::string(kLookupFailed) + "!\"#$%&'()*+,-./0");
+    EXPECT_EQ(run_translate(long_text.c_str()), std::string(kLookupFailed) + std::string(16, 'Z'));
     EXPECT_TRUE(bus.finished());
 
     // Pseudo-random binary texts; those that parse into a command of a generic class are run
@@ -454,7 +453,7 @@ TEST_F(Translate, HostileTextsGiveBoundedTerminatedReports) {
         const std::string report = run_translate(text.c_str());
         EXPECT_LE(report.size(), kWorkReportSize - 1);
         if (p.outcome == ParsedCommand::Outcome::NotFound) {
-            EXPECT_EQ(report, std::string(kNotFound) + std::string(p.line));
+            EXPECT_EQ(report, std::string(kLookupFailed) + std::string(p.line));
         }
         if (p.outcome == ParsedCommand::Outcome::OutOfRange) {
             EXPECT_EQ(report, std::string(kOutOfRange) + std::string(p.line));
