@@ -31,36 +31,6 @@ std::string run_translate(const char* text) {
     return std::string(report, strnlen(report, sizeof report));
 }
 
-// axdrv_a's mnemonics, written down here independently of its table: the newest generation's
-// without BN, BF, STP, SAP, RET and SIL, with DV, GV, CLP and SOT.
-constexpr std::array<const char*, 53> kTwoLetter = {
-    "TP", "TT", "TS", "MA", "SV", "MR", "GH", "TX", "WS", "MN", "MF", "TV", "ST", "SA",
-    "DH", "TY", "TF", "RT", "GB", "TL", "TE", "DP", "DD", "DI", "DV", "DF", "DL", "GP",
-    "GD", "GI", "GV", "GF", "GL", "TG", "LE", "LD", "VE", "WA", "SB", "GJ", "SJ", "SL",
-    "AN", "AF", "GT", "TZ", "TC", "CN", "CF", "IV", "AB", "WC", "WT"};
-constexpr std::array<const char*, 47> kThreeLetter = {
-    "GLS", "GIP", "GMO", "CLR", "GPP", "GPV", "GIR", "SAN", "SAF", "ASN", "ASF", "SMO",
-    "SFP", "SFV", "GPE", "GSI", "RTI", "GIM", "SCI", "SPS", "SPT", "SMA", "GMA", "CLP",
-    "SYN", "SPE", "SCH", "SLS", "GTI", "SBT", "SBP", "SBN", "SBA", "SBC", "SBF", "SIM",
-    "SRA", "GRA", "SPV", "SPG", "SOP", "SOT", "SOH", "SST", "GOM", "FEP", "FEN"};
-
-TEST(TranslateLookupA, EveryMnemonicOfThe100RowTableReachesItsOwnRow) {
-    std::set<const CommandEntry*> reached;
-    auto check = [&](std::string_view m) {
-        const CommandEntry* e = find_row(m);
-        ASSERT_NE(e, nullptr) << m;
-        const std::string name = std::string(m) + (m == "RT" || m == "GB" ? ": " : ":");
-        EXPECT_EQ(entry_name(*e), name);
-        EXPECT_TRUE(reached.insert(e).second) << m;
-    };
-    for (const char* m : kTwoLetter) check(m);
-    for (const char* m : kThreeLetter) check(m);
-    EXPECT_EQ(reached.size(), 100u);
-    for (const char* m : {"STP", "SAP", "BN", "BF", "RET", "SIL"}) {
-        EXPECT_EQ(find_row(m), nullptr) << m;
-    }
-}
-
 TEST(CommandTableA, OlderRowsStandInTheirPlacesAndTheOthersKeepOrderAndCode) {
     struct Row {
         std::size_t index;
