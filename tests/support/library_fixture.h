@@ -24,6 +24,10 @@ class LibraryTest : public ::testing::Test {
 
     static LibraryState& lib() { return state(); }
 
+    // Runs execute and checks the whole exchange and the report.
+    void expect_run(int32_t axis, const CommandEntry& row, int32_t value, const Script& exchange,
+                    const std::string& report);
+
     ScriptedBus bus;
 };
 
@@ -62,6 +66,13 @@ inline std::string run_execute(int32_t axis, const CommandEntry& entry, int32_t 
     std::memset(report, 'X', sizeof report);
     execute(axis, entry, value, report);
     return report;
+}
+
+inline void LibraryTest::expect_run(int32_t axis, const CommandEntry& row, int32_t value,
+                                    const Script& exchange, const std::string& report) {
+    bus.expect(exchange);
+    EXPECT_EQ(run_execute(axis, row, value), report);
+    EXPECT_TRUE(bus.finished());
 }
 
 }  // namespace tx390::test

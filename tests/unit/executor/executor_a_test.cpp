@@ -12,15 +12,7 @@
 namespace tx390::test {
 namespace {
 
-class ExecutorA : public LibraryTest {
-  protected:
-    void expect_run(int32_t axis, const CommandEntry& row, int32_t value, const Script& exchange,
-                    const std::string& report) {
-        bus.expect(exchange);
-        EXPECT_EQ(run_execute(axis, row, value), report);
-        EXPECT_TRUE(bus.finished());
-    }
-};
+class ExecutorA : public LibraryTest {};
 
 // A row of the newest generation's table, which axdrv_a's callers may still pass.
 CommandEntry newest_row(std::string_view name) {

@@ -10,13 +10,6 @@ namespace tx390::test {
 
 class MotionCommands : public LibraryTest {
   protected:
-    // Runs the row and checks the whole exchange and the report.
-    void expect_run(int32_t axis, const CommandEntry& row, int32_t value, const Script& exchange,
-                    const std::string& report) {
-        bus.expect(exchange);
-        EXPECT_EQ(run_execute(axis, row, value), report);
-        EXPECT_TRUE(bus.finished());
-    }
     // Runs the row with axis 255, no axis named, which acts as every axis; axdrv_a refuses it,
     // sending nothing, and runs the exchange for axis 0.
     void expect_run_no_axis_named(const CommandEntry& row, int32_t value, const Script& exchange,
