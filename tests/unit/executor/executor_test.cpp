@@ -9,13 +9,6 @@ namespace {
 
 class Executor : public LibraryTest {};
 
-constexpr const char* kWrongAxis = kGeneration == Generation::A
-                                       ? "ERROR in [EXECUTE]: wrong axis number "
-                                       : "ERROR[EXECUTE]: wrong axis number ";
-constexpr const char* kNotFound = kGeneration == Generation::A
-                                      ? "ERROR in [execute]: Command not found: "
-                                      : "ERROR[execute]: Command not found: ";
-
 TEST_F(Executor, ReadRowForOneAxisSelectsOnceAndReportsLabelNameValue) {
     bus.expect(Script().select(2).read(55, 1234));
     EXPECT_EQ(run_execute(2, row::TP, 0), "  2TP:1234");
@@ -29,7 +22,7 @@ TEST_F(Executor, ReadRowForOneAxisSelectsOnceAndReportsLabelNameValue) {
 
 TEST_F(Executor, ReadRowForAllAxesSelectsEachAndReportsEveryAxis) {
     const int32_t positions[] = {1, -2, 3, 4};
-    const int all_axes[] = {0, kTraits.axis255_means_all ? 255 : 0};
+    const int all_axes[] = {0, kGeneration == Generation::A ? 0 : 255};
     for (int axis : all_axes) {
         Script s;
         for (int i = 1; i <= 4; ++i) s.select(i).read(55, positions[i - 1]);
@@ -45,8 +38,7 @@ TEST_F(Executor, ReadAfterAChipFailureAnswersTheFailureValueWithItsCode) {
     // report.
     lib().InstalledAxes = 2;
     bus.expect(Script().select(1).not_ready(kReadyPollLimit).select(2));
-    EXPECT_EQ(run_execute(0, row::TP, 0),
-              kTraits.has_error_status ? "1TP:0  2TP:0" : "ERROR: board not ready");
+    EXPECT_EQ(run_execute(0, row::TP, 0), report_unless_not_ready("1TP:0  2TP:0"));
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(get_ErrorStatus(), 12);
 }
@@ -79,18 +71,18 @@ TEST_F(Executor, ParameterRowClosesOneAxisWith26AndAllAxesWith91) {
 TEST_F(Executor, AxisAboveTheInstalledOnesIsRefusedWithoutCodeOrTraffic) {
     lib().ErrorStatus = 12;
     bus.expect(Script());
-    EXPECT_EQ(run_execute(5, row::TP, 0), kWrongAxis);
-    EXPECT_EQ(run_execute(5 + 256, row::TP, 0), kWrongAxis);
+    EXPECT_EQ(run_execute(5, row::TP, 0), kWrongAxisReport);
+    EXPECT_EQ(run_execute(5 + 256, row::TP, 0), kWrongAxisReport);
     lib().InstalledAxes = 2;
-    EXPECT_EQ(run_execute(3, row::DP, 1), kWrongAxis);
+    EXPECT_EQ(run_execute(3, row::DP, 1), kWrongAxisReport);
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().ErrorStatus, kTraits.has_error_status ? 0 : 12);
+    EXPECT_EQ(lib().ErrorStatus, kGeneration == Generation::A ? 12 : 0);
 }
 
 TEST_F(Executor, RowsWithoutAHandlerReportCommandNotFound) {
     bus.expect(Script());
     for (const char* name : {"TE:", "TG:", "SL:", "GJ:", "SJ:"}) {
-        EXPECT_EQ(run_execute(1, row_named(name), 5), std::string(kNotFound) + name);
+        EXPECT_EQ(run_execute(1, row_named(name), 5), std::string(kNotFoundReport) + name);
     }
     EXPECT_TRUE(bus.finished());
 }
@@ -120,7 +112,7 @@ TEST_F(Executor, ClearsTheErrorStatusOnEntry) {
     bus.expect(Script().select(1).command(51, 0));
     run_execute(1, row::CLR, 0);
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().ErrorStatus, kTraits.has_error_status ? 0 : 50);
+    EXPECT_EQ(lib().ErrorStatus, kGeneration == Generation::A ? 50 : 0);
 }
 
 TEST_F(Executor, NullReportPointerRunsTheCommandWithoutCrashing) {

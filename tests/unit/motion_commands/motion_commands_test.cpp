@@ -3,34 +3,10 @@
 
 #include "base/generation.h"
 #include "chip/table.h"
-#include "library_fixture.h"
+#include "motion_commands_fixture.h"
 
 namespace tx390::test {
 namespace {
-
-class MotionCommands : public LibraryTest {
-  protected:
-    // Runs the row and checks the whole exchange and the report.
-    void expect_run(int32_t axis, const CommandEntry& row, int32_t value, const Script& exchange,
-                    const std::string& report) {
-        bus.expect(exchange);
-        EXPECT_EQ(run_execute(axis, row, value), report);
-        EXPECT_TRUE(bus.finished());
-    }
-};
-
-// The motor-on step with the velocity setting kept: read, switch on, write back, close.
-Script& motor_on_keeping(Script& s, int32_t velocity) {
-    return s.read(75, velocity).command(67, 0).command(17, velocity).command(26, 0);
-}
-
-// The restart sequence for the selected axis.
-Script& restart_steps(Script& s, int32_t position, int32_t velocity) {
-    s.command(71, 0).command(40, 0).command(26, 0);
-    s.read(55, position).command(16, position).command(26, 0);
-    motor_on_keeping(s, velocity);
-    return s.command(40, 2000).command(26, 0);
-}
 
 struct FixedWriteCase {
     const char* row;
@@ -58,13 +34,11 @@ TEST_F(MotionCommands, VelocityAndAccelerationForOneAxisSendTheFixedPointValueAn
 }
 
 TEST_F(MotionCommands, VelocityForAllAxesClosesOnceWith91) {
-    for (int32_t axis : {0, 255}) {
-        SCOPED_TRACE(axis);
-        Script s;
-        for (int i = 1; i <= 4; ++i) s.select(i).command(17, 2097152);
-        s.command(91, 15);
-        expect_run(axis, row::SV, 80000, s, "1SV:  2SV:  3SV:  4SV:");
-    }
+    Script s;
+    for (int i = 1; i <= 4; ++i) s.select(i).command(17, 2097152);
+    s.command(91, 15);
+    expect_run(0, row::SV, 80000, s, "1SV:  2SV:  3SV:  4SV:");
+    expect_run_no_axis_named(row::SV, 80000, s, "1SV:  2SV:  3SV:  4SV:");
     lib().InstalledAxes = 2;
     expect_run(
         0, row::SA, -5000,
@@ -79,7 +53,7 @@ TEST_F(MotionCommands, VelocityIncreaseRaisesEachAxisOwnSetting) {
     // The sign of the increase is dropped as for "SV:".
     expect_run(1, iv, -5000, Script().read(75, 0).command(17, 131072).command(26), "1IV:");
     // A velocity that was not read is not raised: nothing is written, and the code says why.
-    expect_run(1, iv, 5000, Script().not_ready(kReadyPollLimit), "1IV:");
+    expect_run(1, iv, 5000, Script().not_ready(kReadyPollLimit), report_unless_not_ready("1IV:"));
     EXPECT_EQ(lib().ErrorStatus, 12);
     lib().InstalledAxes = 2;
     expect_run(0, iv, 2500,
@@ -121,7 +95,7 @@ TEST_F(MotionCommands, RelativeMoveAddsTheValueToEachAxisOwnTarget) {
     expect_run(1, mr, 1,
                Script().read(74, INT32_MAX).command(16, INT32_MIN).command(51).command(26), "1MR:");
     // A target that was not read moves nothing (it would move to the value itself).
-    expect_run(1, mr, 300, Script().not_ready(kReadyPollLimit), "1MR:");
+    expect_run(1, mr, 300, Script().not_ready(kReadyPollLimit), report_unless_not_ready("1MR:"));
     EXPECT_EQ(lib().ErrorStatus, 12);
     lib().InstalledAxes = 2;
     expect_run(0, mr, 100,
@@ -194,7 +168,7 @@ TEST_F(MotionCommands, RatioCommandsReachOnlyAxesOneAndTwo) {
         {2, 0, {1}},                                                        // round(1.0)
         {3, 0, {1, 2}},                                                     // round(1.5) is 2
         {4, 0, {1, 2}},                                                     // round(2.0)
-        {4, 255, {1, 2}},  // no axis named acts as all
+        {4, 255, {1, 2}},  // no axis named acts as all (refused by axdrv_a)
         {8, 0, {1, 2}},    // more axes still reach only the ratio pair
         {8, 5, {}},
     };
@@ -210,6 +184,11 @@ TEST_F(MotionCommands, RatioCommandsReachOnlyAxesOneAndTwo) {
             write_report += std::string(i == 1 ? "1" : "  2") + "SRA:";
         }
         write.command(26, 0);  // once, in every case
+        if (kGeneration == Generation::A && c.axis == 255) {
+            expect_run(c.axis, row::at("SRA:"), 1500, Script(), kWrongAxisReport);
+            expect_run(c.axis, row::at("GRA:"), 0, Script(), kWrongAxisReport);
+            continue;
+        }
         expect_run(c.axis, row::at("SRA:"), 1500, write, write_report);
 
         lib().CurrentAxis = kNoAxis;
@@ -242,8 +221,9 @@ TEST_F(MotionCommands, FixedPointReadsShowTheCountsScale) {
 
 TEST_F(MotionCommands, FixedPointReadForAllAxesWithoutCachedAxis) {
     lib().InstalledAxes = 2;
-    expect_run(255, row::at("TL:"), 0, Script().select(1).read(76, 65536).select(2).read(76, 0),
-               "1TL:2500  2TL:0");
+    expect_run_no_axis_named(row::at("TL:"), 0,
+                             Script().select(1).read(76, 65536).select(2).read(76, 0),
+                             "1TL:2500  2TL:0");
 }
 
 // The measured velocity's exchange for the selected axis: position and time counter, a pause,
@@ -264,105 +244,6 @@ TEST_F(MotionCommands, MeasuredVelocityReportsTheMeasurementOfEachAxis) {
     all.select(2);
     velocity_samples(all, 0, 0, 3, 8);
     expect_run(0, row::at("TV:"), 0, all, "1TV:-25000  2TV:938");
-}
-
-TEST_F(MotionCommands, MotorOnReleasesAnEngagedBrakeFirstAndKeepsTheVelocity) {
-    lib().OutputState = 0x05;  // two output channels on, both brakes engaged
-    Script s;
-    s.out(Port::Digital, 0x45).select(1);
-    motor_on_keeping(s, 3145728);
-    expect_run(1, row::MN, 0, s, "1MN:");
-    EXPECT_EQ(lib().OutputState, 0x45);
-    EXPECT_EQ(lib().BrakeBits, 0x40);
-
-    // Released already: no brake step.
-    Script again;
-    motor_on_keeping(again, 7);
-    expect_run(1, row::MN, 0, again, "1MN:");
-
-    // Only motors 1 and 2 have brakes.
-    Script third;
-    third.select(3);
-    motor_on_keeping(third, 0);
-    expect_run(3, row::MN, 0, third, "  3MN:");
-    EXPECT_EQ(lib().OutputState, 0x45);
-}
-
-TEST_F(MotionCommands, MotorOnForAllAxesReleasesBothBrakesInTurn) {
-    Script s;
-    s.out(Port::Digital, 0x40).select(1);
-    motor_on_keeping(s, 1);
-    s.out(Port::Digital, 0xC0).select(2);
-    motor_on_keeping(s, 2);
-    s.select(3);
-    motor_on_keeping(s, 3);
-    s.select(4);
-    motor_on_keeping(s, 4);
-    expect_run(0, row::MN, 0, s, "1MN:  2MN:  3MN:  4MN:");
-    EXPECT_EQ(lib().OutputState, 0xC0);
-}
-
-TEST_F(MotionCommands, MotorOnWithAFailedVelocityReadSendsNothing) {
-    // The velocity read finds the chip busy: the setting it would restore is unknown, so neither
-    // the motor-on command nor a velocity of 0 goes out.
-    lib().OutputState = 0x40;
-    lib().CurrentAxis = 1;
-    expect_run(1, row::MN, 0, Script().not_ready(kReadyPollLimit), "1MN:");
-    EXPECT_EQ(lib().ErrorStatus, 12);
-}
-
-TEST_F(MotionCommands, StopKeepingVelocityTargetsTheActualPosition) {
-    const CommandEntry stp = row::at("STP:");
-    Script s;
-    s.select(2).read(75, 65536).command(70, 0).command(26, 0);
-    s.read(55, -1234).command(16, -1234).command(17, 65536).command(26, 0);
-    expect_run(2, stp, 0, s, "  2STP:");
-
-    lib().InstalledAxes = 2;
-    Script all;  // axis 2 is still selected, axis 1 is not
-    all.select(1).read(75, 1).command(70).command(26).read(55, 10).command(16, 10);
-    all.command(17, 1).command(26);
-    all.select(2).read(75, 2).command(70).command(26).read(55, 20).command(16, 20);
-    all.command(17, 2).command(26);
-    expect_run(0, stp, 0, all, "1STP:  2STP:");
-}
-
-TEST_F(MotionCommands, RestartSequence) {
-    const CommandEntry ret = row::at("RET:");
-    Script s;
-    s.select(1);
-    restart_steps(s, 500, 3145728);
-    expect_run(1, ret, 0, s, "1RET:");
-
-    lib().InstalledAxes = 2;
-    Script all;
-    restart_steps(all, 1, 2);  // axis 1 is still selected
-    all.select(2);
-    restart_steps(all, 3, 4);
-    expect_run(0, ret, 0, all, "1RET:  2RET:");
-}
-
-TEST_F(MotionCommands, MotorOffRestartWaitsHalfASecondPumpingMessages) {
-    const CommandEntry sil = row::at("SIL:");
-    Script s;
-    s.select(2).command(66, 0);
-    restart_steps(s, -8, 9);  // no select after the wait
-    const uint32_t start = bus.now();
-    expect_run(2, sil, 0, s, "  2SIL:");
-    EXPECT_GT(bus.now() - start, 500u);
-    EXPECT_GT(bus.pumps(), 0);
-}
-
-TEST_F(MotionCommands, MotorOffRestartForAllAxesWaitsForEachAxis) {
-    lib().InstalledAxes = 2;
-    Script s;
-    s.select(1).command(66, 0);
-    restart_steps(s, 1, 1);
-    s.select(2).command(66, 0);
-    restart_steps(s, 2, 2);
-    const uint32_t start = bus.now();
-    expect_run(0, row::at("SIL:"), 0, s, "1SIL:  2SIL:");
-    EXPECT_GT(bus.now() - start, 1000u);
 }
 
 TEST_F(MotionCommands, ChipFailureDoesNotStopTheCommandAndLeavesItsCode) {

@@ -12,18 +12,7 @@
 namespace tx390::test {
 namespace {
 
-constexpr const char* kWrongAxis = "ERROR in [EXECUTE]: wrong axis number ";
-constexpr const char* kNotFound = "ERROR in [execute]: Command not found: ";
-
-class ExecutorA : public LibraryTest {
-  protected:
-    void expect_run(int32_t axis, const CommandEntry& row, int32_t value, const Script& exchange,
-                    const std::string& report) {
-        bus.expect(exchange);
-        EXPECT_EQ(run_execute(axis, row, value), report);
-        EXPECT_TRUE(bus.finished());
-    }
-};
+class ExecutorA : public LibraryTest {};
 
 // A row of the newest generation's table, which axdrv_a's callers may still pass.
 CommandEntry newest_row(std::string_view name) {
@@ -36,9 +25,9 @@ TEST_F(ExecutorA, Axis255IsRefusedLikeEveryAxisAboveTheInstalledOnes) {
     for (const int32_t axis : {255, 0x1FF, 5}) {
         SCOPED_TRACE(axis);
         // Rows that take "no axis" as all axes, or require it, in the newest generation.
-        EXPECT_EQ(run_execute(axis, row::TP, 0), kWrongAxis);
-        EXPECT_EQ(run_execute(axis, row::at("CN:"), 1), kWrongAxis);
-        EXPECT_EQ(run_execute(axis, row::at("WS:"), 0), kWrongAxis);
+        EXPECT_EQ(run_execute(axis, row::TP, 0), kWrongAxisReport);
+        EXPECT_EQ(run_execute(axis, row::at("CN:"), 1), kWrongAxisReport);
+        EXPECT_EQ(run_execute(axis, row::at("WS:"), 0), kWrongAxisReport);
     }
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().ErrorStatus, 77);  // neither set nor cleared
@@ -52,7 +41,7 @@ TEST_F(ExecutorA, LibraryCodesOfTheNewerMotorAndBrakeCommandsAreNotFound) {
         SCOPED_TRACE(name);
         const CommandEntry e = newest_row(name);
         ASSERT_EQ(entry_class(e), 0x14);
-        EXPECT_EQ(run_execute(1, e, 0), std::string(kNotFound) + name);
+        EXPECT_EQ(run_execute(1, e, 0), std::string(kNotFoundReport) + name);
     }
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().ErrorStatus, 77);

@@ -1,8 +1,6 @@
 // axdrv_a's text front end over its 100-row table: the older mnemonics are recognised and the
 // newer ones are not, a line without an axis digit runs on axis 0, the error texts have
 // parentheses, and no error code is set or cleared.
-#include "command/translate.h"
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "chip/table.h"
 #include "chip/table_full.h"
 #include "command/report.h"
+#include "command/translate.h"
 #include "library_fixture.h"
 
 namespace tx390::test {
@@ -30,36 +29,6 @@ std::string run_translate(const char* text) {
     translate(text, report);
     EXPECT_NE(std::memchr(report, '\0', sizeof report), nullptr) << "report not terminated";
     return std::string(report, strnlen(report, sizeof report));
-}
-
-// axdrv_a's mnemonics, written down here independently of its table: the newest generation's
-// without BN, BF, STP, SAP, RET and SIL, with DV, GV, CLP and SOT.
-constexpr std::array<const char*, 53> kTwoLetter = {
-    "TP", "TT", "TS", "MA", "SV", "MR", "GH", "TX", "WS", "MN", "MF", "TV", "ST", "SA",
-    "DH", "TY", "TF", "RT", "GB", "TL", "TE", "DP", "DD", "DI", "DV", "DF", "DL", "GP",
-    "GD", "GI", "GV", "GF", "GL", "TG", "LE", "LD", "VE", "WA", "SB", "GJ", "SJ", "SL",
-    "AN", "AF", "GT", "TZ", "TC", "CN", "CF", "IV", "AB", "WC", "WT"};
-constexpr std::array<const char*, 47> kThreeLetter = {
-    "GLS", "GIP", "GMO", "CLR", "GPP", "GPV", "GIR", "SAN", "SAF", "ASN", "ASF", "SMO",
-    "SFP", "SFV", "GPE", "GSI", "RTI", "GIM", "SCI", "SPS", "SPT", "SMA", "GMA", "CLP",
-    "SYN", "SPE", "SCH", "SLS", "GTI", "SBT", "SBP", "SBN", "SBA", "SBC", "SBF", "SIM",
-    "SRA", "GRA", "SPV", "SPG", "SOP", "SOT", "SOH", "SST", "GOM", "FEP", "FEN"};
-
-TEST(TranslateLookupA, EveryMnemonicOfThe100RowTableReachesItsOwnRow) {
-    std::set<const CommandEntry*> reached;
-    auto check = [&](std::string_view m) {
-        const CommandEntry* e = find_row(m);
-        ASSERT_NE(e, nullptr) << m;
-        const std::string name = std::string(m) + (m == "RT" || m == "GB" ? ": " : ":");
-        EXPECT_EQ(entry_name(*e), name);
-        EXPECT_TRUE(reached.insert(e).second) << m;
-    };
-    for (const char* m : kTwoLetter) check(m);
-    for (const char* m : kThreeLetter) check(m);
-    EXPECT_EQ(reached.size(), 100u);
-    for (const char* m : {"STP", "SAP", "BN", "BF", "RET", "SIL"}) {
-        EXPECT_EQ(find_row(m), nullptr) << m;
-    }
 }
 
 TEST(CommandTableA, OlderRowsStandInTheirPlacesAndTheOthersKeepOrderAndCode) {

@@ -33,9 +33,9 @@ TEST_F(Ports, DelayPumpLooksIntoTheMessageQueueOnEveryPass) {
     delay_pump(3);
     const int passes = static_cast<int>(bus.now() - before) - 1;
     EXPECT_EQ(passes, 4);
-    EXPECT_EQ(bus.pumps(), kTraits.waits_pump_messages ? passes : 0);
+    EXPECT_EQ(bus.pumps(), kGeneration == Generation::A ? 0 : passes);
     delay_pump(-1);  // runs its pass once even for a negative time
-    EXPECT_EQ(bus.pumps(), kTraits.waits_pump_messages ? passes + 1 : 0);
+    EXPECT_EQ(bus.pumps(), kGeneration == Generation::A ? 0 : passes + 1);
 }
 
 TEST_F(Ports, OnARealTimeClockADelaySleepsOnceUntilItsEnd) {
@@ -54,8 +54,8 @@ TEST_F(Ports, OnARealTimeClockAPumpedDelaySleepsOneTickAtATime) {
     delay_pump(3);
     const std::vector<uint32_t> each_ms{t0 + 1, t0 + 2, t0 + 3, t0 + 4};
     const std::vector<uint32_t> at_the_end{t0 + 4};
-    EXPECT_EQ(bus.sleeps(), kTraits.waits_pump_messages ? each_ms : at_the_end);
-    EXPECT_EQ(bus.pumps(), kTraits.waits_pump_messages ? 5 : 0);
+    EXPECT_EQ(bus.sleeps(), kGeneration == Generation::A ? at_the_end : each_ms);
+    EXPECT_EQ(bus.pumps(), kGeneration == Generation::A ? 0 : 5);
 }
 
 TEST_F(Ports, OnARealTimeClockACancelEndsThePauseWithinTheTick) {

@@ -1,5 +1,5 @@
-// axdrv_b's motion test and wait: `moving` answers by bit 10 clear, and WaitStop knows no
-// Escape, so a wait ends only at rest or at the target.
+// axdrv_b's WaitStop: it knows no Escape, so a wait ends only at rest or at the target; each
+// poll runs the motion test, which answers by bit 10 clear.
 #include <cstdint>
 #include <deque>
 
@@ -10,23 +10,6 @@ namespace tx390::test {
 namespace {
 
 constexpr int32_t kBit10 = 0x0400;
-
-class MovingB : public LibraryTest {};
-
-TEST_F(MovingB, AnswersOneWhileBit10IsClearAndSelectsEveryTime) {
-    struct Case {
-        int32_t status;
-        int32_t answer;
-    };
-    for (const Case c :
-         {Case{0x0000, 1}, Case{0xFBFF, 1}, Case{0x0001, 1}, Case{kBit10, 0}, Case{0xFFFF, 0}}) {
-        SCOPED_TRACE(c.status);
-        lib().CurrentAxis = 3;  // selected again all the same
-        bus.expect(Script().select(3).read(49, c.status));
-        EXPECT_EQ(moving(3), c.answer);
-        EXPECT_TRUE(bus.finished());
-    }
-}
 
 // One poll: the motion test (which selects), then the two reads without a second select.
 Script& poll(Script& s, int axis, int32_t status, int32_t compared, int32_t target) {

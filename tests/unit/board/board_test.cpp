@@ -18,7 +18,23 @@ TEST_F(Board, BaseAddressSetsTheFourPortsModulo65536AndTouchesNoPort) {
     EXPECT_EQ(lib().CommandPort, 0);
     EXPECT_EQ(lib().ConfigPort, 1);
     EXPECT_EQ(lib().DigitalPort, 2);
-    EXPECT_EQ(lib().CurrentAxis, kTraits.base_change_forgets_axis ? kNoAxis : 2);
+    EXPECT_EQ(lib().CurrentAxis, kGeneration == Generation::A ? 2 : kNoAxis);
+}
+
+// axdrv_a keeps the selected axis across a base change, so the next command for it sends no
+// select; the other generations select it again.
+TEST_F(Board, BaseChangeDecidesWhetherTheNextCommandSelectsAgain) {
+    bus.expect(Script().select(2).read(55, 1));
+    EXPECT_EQ(get_pos(2), 1);
+    EXPECT_TRUE(bus.finished());
+
+    Set_BaseAddress(0x300);
+    bus.set_base(0x300);
+    Script next;
+    if (kGeneration != Generation::A) next.select(2);
+    bus.expect(next.read(55, 7));
+    EXPECT_EQ(get_pos(2), 7);
+    EXPECT_TRUE(bus.finished());
 }
 
 TEST_F(Board, AxisCountComesFromBits11To13AndAnythingButFourIsCorrected) {

@@ -18,9 +18,24 @@
 namespace tx390::test {
 namespace {
 
-constexpr std::string_view kNotFound = "ERROR[translate]: Command not found: ";
-constexpr std::string_view kAxisIdentifier = "ERROR[translate]: Axis identifier";
-constexpr std::string_view kOutOfRange = "ERROR[translate]: Value out of range: ";
+// axdrv_a writes its error texts with parentheses.
+constexpr std::string_view kLookupFailed = kGeneration == Generation::A
+                                               ? "ERROR(translate): Command not found: "
+                                               : "ERROR[translate]: Command not found: ";
+constexpr std::string_view kAxisIdentifier = kGeneration == Generation::A
+                                                 ? "ERROR(translate): Axis identifier"
+                                                 : "ERROR[translate]: Axis identifier";
+constexpr std::string_view kOutOfRange = kGeneration == Generation::A
+                                             ? "ERROR(translate): Value out of range: "
+                                             : "ERROR[translate]: Value out of range: ";
+// The axis of a line that names none: 255, or 0 (every axis) in axdrv_a.
+constexpr int kLineWithoutAxis = kGeneration == Generation::A ? 0 : 255;
+
+// The error code translate leaves after it set one: that code, or in axdrv_a, which neither
+// sets nor clears a code, the one there was before.
+int code_after(int before, int set) {
+    return kGeneration == Generation::A ? before : set;
+}
 
 // "1" followed by rest: a text on axis 1. GCC 12 at -O3 sees a 2^63-byte overlapping copy inside
 // libstdc++ when a one-character literal is put before a std::string, which cannot happen (GCC
@@ -55,22 +70,33 @@ std::string name_of(const CommandEntry* e) {
 }
 
 // The mnemonics as the command language documents them, written down here independently of
-// the table they are looked up in.
-constexpr std::array<const char*, 53> kTwoLetter = {
+// the table they are looked up in: every generation's, the oldest one's four among them.
+constexpr std::array<const char*, 55> kTwoLetter = {
     "TP", "TT", "TS", "MA", "SV", "MR", "GH", "TX", "WS", "MN", "MF", "TV", "ST", "SA",
-    "DH", "TY", "TF", "RT", "GB", "TL", "TE", "DP", "DD", "DI", "DF", "DL", "GP", "GD",
-    "GI", "GF", "GL", "TG", "LE", "LD", "VE", "WA", "SB", "GJ", "SJ", "SL", "AN", "AF",
-    "GT", "TZ", "TC", "CN", "CF", "IV", "AB", "WC", "WT", "BN", "BF"};
-constexpr std::array<const char*, 49> kThreeLetter = {
+    "DH", "TY", "TF", "RT", "GB", "TL", "TE", "DP", "DD", "DI", "DV", "DF", "DL", "GP",
+    "GD", "GI", "GV", "GF", "GL", "TG", "LE", "LD", "VE", "WA", "SB", "GJ", "SJ", "SL",
+    "AN", "AF", "GT", "TZ", "TC", "CN", "CF", "IV", "AB", "WC", "WT", "BN", "BF"};
+constexpr std::array<const char*, 51> kThreeLetter = {
     "GLS", "GIP", "GMO", "CLR", "GPP", "GPV", "GIR", "SAN", "SAF", "ASN", "ASF", "SMO", "SFP",
-    "SFV", "GPE", "GSI", "RTI", "GIM", "SCI", "SPS", "SPT", "SMA", "GMA", "STP", "SYN", "SPE",
-    "SCH", "SLS", "GTI", "SBT", "SBP", "SBN", "SBA", "SBC", "SBF", "SIM", "SRA", "GRA", "SPV",
-    "SPG", "SOP", "SOH", "SST", "GOM", "FEP", "FEN", "SAP", "RET", "SIL"};
+    "SFV", "GPE", "GSI", "RTI", "GIM", "SCI", "SPS", "SPT", "SMA", "GMA", "STP", "CLP", "SYN",
+    "SPE", "SCH", "SLS", "GTI", "SBT", "SBP", "SBN", "SBA", "SBC", "SBF", "SIM", "SRA", "GRA",
+    "SPV", "SPG", "SOP", "SOT", "SOH", "SST", "GOM", "FEP", "FEN", "SAP", "RET", "SIL"};
+// The mnemonics a generation does not know: axdrv_a has DV, GV, CLP and SOT and none of the six
+// newer ones, axdrv_c and axdrv_b the reverse.
+bool unknown_here(std::string_view m) {
+    const std::set<std::string_view> newer = {"BN", "BF", "STP", "SAP", "RET", "SIL"};
+    const std::set<std::string_view> oldest = {"DV", "GV", "CLP", "SOT"};
+    return (kGeneration == Generation::A ? newer : oldest).count(m) != 0;
+}
 
 TEST(TranslateLookup, EveryDocumentedMnemonicReachesItsOwnRow) {
     std::set<const CommandEntry*> reached;
     auto check = [&](std::string_view m) {
         const CommandEntry* e = find_row(m);
+        if (unknown_here(m)) {
+            EXPECT_EQ(e, nullptr) << m;
+            return;
+        }
         ASSERT_NE(e, nullptr) << m;
         // "RT: " and "GB: " keep the blank behind their colon.
         const std::string name = std::string(m) + (m == "RT" || m == "GB" ? ": " : ":");
@@ -79,6 +105,7 @@ TEST(TranslateLookup, EveryDocumentedMnemonicReachesItsOwnRow) {
     };
     for (const char* m : kTwoLetter) check(m);
     for (const char* m : kThreeLetter) check(m);
+    EXPECT_EQ(reached.size(), kGeneration == Generation::A ? 100u : 102u);
     EXPECT_EQ(reached.size(), CommandTable.size());
     for (const CommandEntry* e : reached) {
         EXPECT_TRUE(e >= CommandTable.data() && e < CommandTable.data() + CommandTable.size());
@@ -118,13 +145,13 @@ TEST(TranslateParse, SplitsLinesIntoAxisRowAndValue) {
         {"1DH", 1, "DH:", 0},
         {"1sv80000", 1, "SV:", 80000},
         {"1Sv80000", 1, "SV:", 80000},
-        {"MA100", 255, "MA:", 100},
+        {"MA100", kLineWithoutAxis, "MA:", 100},
         {"0MA100", 0, "MA:", 100},
         {"1 MA -500", 1, "MA:", -500},
         {"1MA5-00", 1, "MA:", -500},
         {"12MA100", 1, "MA:", 2100},
         {"1M1A00", 1, "MA:", 100},
-        {"-1MA100", 255, "MA:", -1100},
+        {"-1MA100", kLineWithoutAxis, "MA:", -1100},
         {"2RT", 2, "RT: ", 0},
         {"  1MR-2000  ", 1, "MR:", -2000},
         {"   2DH", 2, "DH:", 0},
@@ -153,8 +180,8 @@ TEST(TranslateParse, SplitsLinesIntoAxisRowAndValue) {
         {"\t\r\n 1MA100 \r\n\x01", 1, "MA:", 100},
         {"\x7f"
          "1MA100",
-         255, "MA:", 1100},
-        {"a1b2", 255, "AB:", 12},
+         kLineWithoutAxis, "MA:", 1100},
+        {"a1b2", kLineWithoutAxis, "AB:", 12},
     };
     for (const Split& c : cases) {
         SCOPED_TRACE(c.text);
@@ -316,7 +343,7 @@ TEST_F(Translate, AxisIdentifierReportRunsNothingAndClearsTheCode) {
     for (const char* text : {"5MA100", "9DH", "6XYZ"}) {
         lib().ErrorStatus = 50;
         EXPECT_EQ(run_translate(text), kAxisIdentifier) << text;
-        EXPECT_EQ(lib().ErrorStatus, 0) << text;
+        EXPECT_EQ(lib().ErrorStatus, code_after(50, 0)) << text;
     }
     EXPECT_TRUE(bus.finished());
 }
@@ -339,8 +366,8 @@ TEST_F(Translate, UnknownCommandEchoesTheLineAndSetsCode101) {
     for (const auto& [text, echo] : cases) {
         SCOPED_TRACE(text != nullptr ? text : "(null)");
         lib().ErrorStatus = 0;
-        EXPECT_EQ(run_translate(text), std::string(kNotFound) + echo);
-        EXPECT_EQ(lib().ErrorStatus, 101);
+        EXPECT_EQ(run_translate(text), std::string(kLookupFailed) + echo);
+        EXPECT_EQ(lib().ErrorStatus, code_after(0, 101));
     }
     EXPECT_TRUE(bus.finished());
 }
@@ -358,7 +385,7 @@ TEST_F(Translate, NumberOutOfRangeEchoesTheLineSetsCode102AndSendsNothing) {
         SCOPED_TRACE(text);
         lib().ErrorStatus = 0;
         EXPECT_EQ(run_translate(text), std::string(kOutOfRange) + echo);
-        EXPECT_EQ(lib().ErrorStatus, 102);
+        EXPECT_EQ(lib().ErrorStatus, code_after(0, 102));
     }
     EXPECT_TRUE(bus.finished());
 
@@ -374,20 +401,22 @@ TEST_F(Translate, ExecutesOwnRefusalsComeBackAsTheyAre) {
     for (const char* m : {"TE", "TG", "SL", "GJ", "SJ"}) {
         lib().ErrorStatus = 50;
         EXPECT_EQ(run_translate((std::string("1") + m).c_str()),
-                  std::string("ERROR[execute]: Command not found: ") + m + ":");
-        EXPECT_EQ(lib().ErrorStatus, 0) << m;
+                  std::string(kNotFoundReport) + m + ":");
+        EXPECT_EQ(lib().ErrorStatus, code_after(50, 0)) << m;
     }
     lib().InstalledAxes = 2;
-    EXPECT_EQ(run_translate("3TP"), "ERROR[EXECUTE]: wrong axis number ");
+    EXPECT_EQ(run_translate("3TP"), kWrongAxisReport);
     EXPECT_TRUE(bus.finished());
 }
 
 TEST_F(Translate, LeavesTheCodeThatExecuteLeft) {
     // A busy chip during the command: execute records 12 and translate keeps it.
     bus.expect(Script().select(1).not_ready(kReadyPollLimit).not_ready(kReadyPollLimit));
-    EXPECT_EQ(run_translate("1CLR"), "1CLR:");
+    EXPECT_EQ(run_translate("1CLR"), report_unless_not_ready("1CLR:"));
     EXPECT_TRUE(bus.finished());
-    EXPECT_EQ(lib().ErrorStatus, 12);
+    if (kGeneration != Generation::A) {
+        EXPECT_EQ(lib().ErrorStatus, 12);
+    }
 }
 
 TEST_F(Translate, NullReportStillRunsTheCommand) {
@@ -395,7 +424,7 @@ TEST_F(Translate, NullReportStillRunsTheCommand) {
     translate("1CLR", nullptr);
     EXPECT_TRUE(bus.finished());
     translate("1XY", nullptr);
-    EXPECT_EQ(lib().ErrorStatus, 101);
+    EXPECT_EQ(lib().ErrorStatus, code_after(0, 101));
 }
 
 // A text placed so that the byte after its last character is an unreadable page.
@@ -413,16 +442,16 @@ TEST_F(Translate, LooksAtNoMoreThan255CharactersOfTheText) {
     bus.expect(Script());
     // 255 characters and no terminator: nothing past them is read.
     const GuardedText letters(std::string(255, 'A'));
-    EXPECT_EQ(run_translate(letters.get()), std::string(kNotFound) + std::string(16, 'A'));
+    EXPECT_EQ(run_translate(letters.get()), std::string(kLookupFailed) + std::string(16, 'A'));
     const GuardedText high(std::string(255, '\xee'));
-    EXPECT_EQ(run_translate(high.get()), std::string(kNotFound) + std::string(16, '\xee'));
+    EXPECT_EQ(run_translate(high.get()), std::string(kLookupFailed) + std::string(16, '\xee'));
     const GuardedText blanks(std::string(255, ' '));
-    EXPECT_EQ(run_translate(blanks.get()), kNotFound);
+    EXPECT_EQ(run_translate(blanks.get()), kLookupFailed);
 
     // A command behind the 255th character is not seen; one starting at it is seen in part.
-    EXPECT_EQ(run_translate((std::string(255, ' ') + "1CLR").c_str()), kNotFound);
+    EXPECT_EQ(run_translate((std::string(255, ' ') + "1CLR").c_str()), kLookupFailed);
     EXPECT_EQ(run_translate((std::string(254, ' ') + "1CLR").c_str()),
-              std::string(kNotFound) + "1");
+              std::string(kLookupFailed) + "1");
     EXPECT_TRUE(bus.finished());
 }
 
@@ -432,8 +461,8 @@ TEST_F(Translate, HostileTextsGiveBoundedTerminatedReports) {
     const std::string long_text(100000, 'Z');
     bus.expect(Script());
     // Bytes 1 to 32 are trimmed; the line starts at "!" and keeps 16 characters.
-    EXPECT_EQ(run_translate(all_bytes.c_str()), std::string(kNotFound) + "!\"#$%&'()*+,-./0");
-    EXPECT_EQ(run_translate(long_text.c_str()), std::string(kNotFound) + std::string(16, 'Z'));
+    EXPECT_EQ(run_translate(all_bytes.c_str()), std::string(kLookupFailed) + "!\"#$%&'()*+,-./0");
+    EXPECT_EQ(run_translate(long_text.c_str()), std::string(kLookupFailed) + std::string(16, 'Z'));
     EXPECT_TRUE(bus.finished());
 
     // Pseudo-random binary texts; those that parse into a command of a generic class are run
@@ -454,7 +483,7 @@ TEST_F(Translate, HostileTextsGiveBoundedTerminatedReports) {
         const std::string report = run_translate(text.c_str());
         EXPECT_LE(report.size(), kWorkReportSize - 1);
         if (p.outcome == ParsedCommand::Outcome::NotFound) {
-            EXPECT_EQ(report, std::string(kNotFound) + std::string(p.line));
+            EXPECT_EQ(report, std::string(kLookupFailed) + std::string(p.line));
         }
         if (p.outcome == ParsedCommand::Outcome::OutOfRange) {
             EXPECT_EQ(report, std::string(kOutOfRange) + std::string(p.line));

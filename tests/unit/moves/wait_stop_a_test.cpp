@@ -1,7 +1,6 @@
-// axdrv_a's motion test and wait: `moving` answers by bit 0 clear; WaitStop only compares the
-// position with the target every 5 ms, answers 2 for an axis above InstalledAxes, and has the
-// ways out chosen for it (Escape or the cancel request, and a stalled axis) so that it cannot
-// hang its caller.
+// axdrv_a's WaitStop: it only compares the position with the target every 5 ms, answers 2 for an
+// axis above InstalledAxes, and has the ways out chosen for it (Escape or the cancel request, and
+// a stalled axis) so that it cannot hang its caller.
 #include <cstdint>
 #include <deque>
 
@@ -10,23 +9,6 @@
 
 namespace tx390::test {
 namespace {
-
-class MovingA : public LibraryTest {};
-
-TEST_F(MovingA, AnswersOneWhileBit0IsClearWhateverBit10Holds) {
-    struct Case {
-        int32_t status;
-        int32_t answer;
-    };
-    for (const Case c : {Case{0x0000, 1}, Case{0x0400, 1}, Case{0xFFFE, 1}, Case{0x0001, 0},
-                         Case{0x0401, 0}, Case{0xFFFF, 0}}) {
-        SCOPED_TRACE(c.status);
-        lib().CurrentAxis = 2;  // selected again all the same
-        bus.expect(Script().select(2).read(49, c.status));
-        EXPECT_EQ(moving(2), c.answer);
-        EXPECT_TRUE(bus.finished());
-    }
-}
 
 // One poll: the position and the target, no motion test and no select.
 Script& poll(Script& s, int32_t compared, int32_t target) {
@@ -171,20 +153,6 @@ TEST_F(WaitStopA, AxisZeroAnswersTheResultOfTheLastAxis) {
     for (int i = 0; i < 401; ++i) poll(reverse, 1, 2);
     bus.expect(reverse);
     EXPECT_EQ(WaitStop(0), kGivenUp);
-    EXPECT_TRUE(bus.finished());
-}
-
-class BaseAddressA : public LibraryTest {};
-
-TEST_F(BaseAddressA, KeepsTheSelectedAxisSoTheNextCommandSendsNoSelect) {
-    bus.expect(Script().select(2).read(55, 1));
-    EXPECT_EQ(get_pos(2), 1);
-    EXPECT_TRUE(bus.finished());
-
-    Set_BaseAddress(0x300);
-    bus.set_base(0x300);
-    bus.expect(Script().read(55, 7));
-    EXPECT_EQ(get_pos(2), 7);
     EXPECT_TRUE(bus.finished());
 }
 

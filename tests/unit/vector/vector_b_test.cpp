@@ -1,10 +1,9 @@
 // axdrv_b's straight-line moves: five arguments, the velocity shared out alone in double
 // precision, closing mask 3, and the zero test of VectorR after its selects and target reads.
-#include "motion/vector.h"
-
 #include <cstdint>
 
 #include "library_fixture.h"
+#include "motion/vector.h"
 #include "velocity_only_vector.h"
 
 namespace tx390::test {

@@ -38,11 +38,11 @@ std::string bits(uint8_t byte) {
     return text;
 }
 
-const CommandEntry kWS = row::at("WS:");
-const CommandEntry kWT = row::at("WT:");
-const CommandEntry kWA = row::at("WA:");
-const CommandEntry kCN = row::at("CN:");
-const CommandEntry kCF = row::at("CF:");
+const CommandEntry kRowWS = row::at("WS:");
+const CommandEntry kRowWT = row::at("WT:");
+const CommandEntry kRowWA = row::at("WA:");
+const CommandEntry kRowCN = row::at("CN:");
+const CommandEntry kRowCF = row::at("CF:");
 
 // ---------------------------------------------------------------------------------------------
 
@@ -58,7 +58,7 @@ TEST_F(WaitsA, WaitForStopPollsEvery45msWithoutThePump) {
                    .read(29, 200)
                    .read(74, 200));
     const uint32_t start = bus.now();
-    EXPECT_EQ(run_execute(1, kWS, 0), "1WS: ");
+    EXPECT_EQ(run_execute(1, kRowWS, 0), "1WS: ");
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(bus.pumps(), 0);
 
@@ -87,7 +87,7 @@ TEST_F(WaitsA, WaitAndPulseReachesChannels1To8) {
                        .read(74, 3)
                        .out(Port::Digital, k.pulse_on)
                        .out(Port::Digital, k.pulse_off));
-        EXPECT_EQ(run_execute(2, kWT, k.channel), "  2WT: ");
+        EXPECT_EQ(run_execute(2, kRowWT, k.channel), "  2WT: ");
         EXPECT_TRUE(bus.finished());
         EXPECT_EQ(lib().OutputState, k.output_before);
 
@@ -103,7 +103,7 @@ TEST_F(WaitsA, WaitAndPulseWithoutAValidChannelOnlyWaits) {
         SCOPED_TRACE(channel);
         lib().CurrentAxis = 1;
         bus.expect(Script().read(29, 8).read(74, 8));
-        EXPECT_EQ(run_execute(1, kWT, channel), "1WT: ");
+        EXPECT_EQ(run_execute(1, kRowWT, channel), "1WT: ");
         EXPECT_TRUE(bus.finished());
     }
 }
@@ -115,8 +115,8 @@ TEST_F(WaitsA, WaitTimeReturnsAtOnceWithAnEmptyReport) {
         SCOPED_TRACE(ms);
         bus.expect(Script());
         const uint32_t before = bus.now();
-        EXPECT_EQ(run_execute(0, kWA, ms), "");
-        EXPECT_EQ(run_execute(3, kWA, ms), "");
+        EXPECT_EQ(run_execute(0, kRowWA, ms), "");
+        EXPECT_EQ(run_execute(3, kRowWA, ms), "");
         EXPECT_EQ(bus.now(), before);  // the clock was not even read
         EXPECT_TRUE(bus.finished());
     }
@@ -138,8 +138,8 @@ TEST_F(ChannelsA, EightChannelsAndChannelZeroSwitchesAllOfThem) {
         uint8_t written;
     };
     const Step steps[] = {
-        {&kCN, 0, 0, 255},  {&kCF, 1, 3, 0xFB}, {&kCF, 4, 0, 0},    {&kCN, 2, 8, 0x80},
-        {&kCN, 0, 7, 0xC0}, {&kCN, 3, 1, 0xC1}, {&kCF, 0, 8, 0x41}, {&kCF, 0, 8, 0x41},
+        {&kRowCN, 0, 0, 255},  {&kRowCF, 1, 3, 0xFB}, {&kRowCF, 4, 0, 0},    {&kRowCN, 2, 8, 0x80},
+        {&kRowCN, 0, 7, 0xC0}, {&kRowCN, 3, 1, 0xC1}, {&kRowCF, 0, 8, 0x41}, {&kRowCF, 0, 8, 0x41},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << entry_name(*s.row) << s.channel);
@@ -156,8 +156,8 @@ TEST_F(ChannelsA, ChannelOutside0To8IsRefusedAndTouchesNothing) {
     bus.expect(Script());
     for (const int32_t channel : {9, -1, 256 + 3, 255}) {
         SCOPED_TRACE(channel);
-        EXPECT_EQ(run_execute(1, kCN, channel), "ERROR: Wrong channel specified");
-        EXPECT_EQ(run_execute(0, kCF, channel), "ERROR: Wrong channel specified");
+        EXPECT_EQ(run_execute(1, kRowCN, channel), "ERROR: Wrong channel specified");
+        EXPECT_EQ(run_execute(0, kRowCF, channel), "ERROR: Wrong channel specified");
     }
     EXPECT_TRUE(bus.finished());
     EXPECT_EQ(lib().OutputState, 0x85);
