@@ -281,7 +281,9 @@ void write_python_generations(std::ostream& out) {
            "2).\n"
         << "    wait_style: str\n"
         << "    # Its get_PosErr answers the 16-bit word unsigned (the older chip's).\n"
-        << "    position_error_unsigned: bool\n\n\n"
+        << "    position_error_unsigned: bool\n"
+        << "    # It has InitStage and the stage presets it loads.\n"
+        << "    has_stage_presets: bool\n\n\n"
         << "GENERATIONS: Final[dict[str, GenerationFacts]] = {\n";
     for (const tx390::GenerationTraits* t : tx390::kAllGenerations) {
         out << "    \"" << t->letter << "\": GenerationFacts(\n"
@@ -297,6 +299,7 @@ void write_python_generations(std::ostream& out) {
             << (t->wait_stop == tx390::WaitStyle::Pumped ? "pumped" : "comparing") << "\",\n"
             << "        position_error_unsigned=" << python_bool(t->chip == tx390::Chip::Older)
             << ",\n"
+            << "        has_stage_presets=" << python_bool(t->has_stage_presets) << ",\n"
             << "    ),\n";
     }
     out << "}\n";
@@ -325,6 +328,7 @@ void write_cpp_generations(std::ostream& out) {
         << "    bool moving_answers_inverted;     ///< `moving` answers 1 at rest, 0 in motion\n"
         << "    bool board_test_restores_gain;    ///< Board_Installed puts the gain register "
            "back\n"
+        << "    bool has_stage_presets;           ///< InitStage and the stage presets it loads\n"
         << "};\n\n"
         << "/** Every generation of the library, newest first. */\n"
         << "inline constexpr GenerationFacts kEveryGeneration[] = {\n";
@@ -333,9 +337,14 @@ void write_cpp_generations(std::ostream& out) {
             << python_string(t->board_status_export)
             << ", VectorForm::" << vector_form_name(t->vector_form);
         out << ", " << (t->moving_answers_inverted ? "true" : "false") << ", "
-            << (t->board_test_restores_gain ? "true" : "false") << "},\n";
+            << (t->board_test_restores_gain ? "true" : "false") << ", "
+            << (t->has_stage_presets ? "true" : "false") << "},\n";
     }
     out << "};\n\n"
+        << "/** The newest generation, the first of kEveryGeneration: the one a program runs when "
+           "told\n"
+        << " * no other. */\n"
+        << "inline constexpr const GenerationFacts& kNewestGeneration = kEveryGeneration[0];\n\n"
         << "/** The facts of a generation.\n"
         << " * @param letter its letter.\n"
         << " * @return its facts; nullptr for a letter that names no generation. */\n"

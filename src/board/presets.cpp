@@ -12,6 +12,9 @@
 
 namespace tx390 {
 
+// The programs and the bindings offer presets only where the traits say InitStage is built.
+static_assert(kTraits.has_stage_presets, "a generation that builds InitStage has stage presets");
+
 namespace {
 
 // One stage type's line: the eight rows always come in this order, DP, DI, DD (integral gain

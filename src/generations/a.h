@@ -24,6 +24,7 @@ inline constexpr GenerationTraits a{
     .wait_command_waits = false,
     .board_test_restores_gain = false,
     .init_board_sets_axes = false,
+    .has_stage_presets = false,
     .moving_status_bit = 0x0001,
     .moving_when_bit_clear = true,
     .moving_answers_inverted = false,

@@ -26,6 +26,7 @@ inline constexpr GenerationTraits b{
     .wait_command_waits = true,
     .board_test_restores_gain = true,
     .init_board_sets_axes = true,
+    .has_stage_presets = false,
     .moving_status_bit = 0x0400,
     .moving_when_bit_clear = true,
     .moving_answers_inverted = true,

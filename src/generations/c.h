@@ -24,6 +24,7 @@ inline constexpr GenerationTraits c{
     .wait_command_waits = true,
     .board_test_restores_gain = true,
     .init_board_sets_axes = true,
+    .has_stage_presets = true,
     .moving_status_bit = 0x0400,
     .moving_when_bit_clear = false,
     .moving_answers_inverted = false,

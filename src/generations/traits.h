@@ -86,6 +86,8 @@ struct GenerationTraits {
     bool board_test_restores_gain;
     // InitBoard also sets four axes and runs "SCH:" on every axis.
     bool init_board_sets_axes;
+    // InitStage loads a stage type's preset (board/presets.cpp among its own sources).
+    bool has_stage_presets;
 
     // The status bit `moving` reads, and whether `moving` answers 1 while that bit is clear.
     unsigned moving_status_bit;

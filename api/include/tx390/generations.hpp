@@ -23,14 +23,19 @@ struct GenerationFacts {
     VectorForm vector_form;           ///< its vector-move exports
     bool moving_answers_inverted;     ///< `moving` answers 1 at rest, 0 in motion
     bool board_test_restores_gain;    ///< Board_Installed puts the gain register back
+    bool has_stage_presets;           ///< InitStage and the stage presets it loads
 };
 
 /** Every generation of the library, newest first. */
 inline constexpr GenerationFacts kEveryGeneration[] = {
-    {'c', 3, "get_BoardStatus", VectorForm::with_acceleration, false, true},
-    {'b', 2, "StatusBoard", VectorForm::velocity_only, true, true},
-    {'a', 1, "StatusBoard", VectorForm::axes_12_velocity_first, false, false},
+    {'c', 3, "get_BoardStatus", VectorForm::with_acceleration, false, true, true},
+    {'b', 2, "StatusBoard", VectorForm::velocity_only, true, true, false},
+    {'a', 1, "StatusBoard", VectorForm::axes_12_velocity_first, false, false, false},
 };
+
+/** The newest generation, the first of kEveryGeneration: the one a program runs when told
+ * no other. */
+inline constexpr const GenerationFacts& kNewestGeneration = kEveryGeneration[0];
 
 /** The facts of a generation.
  * @param letter its letter.

@@ -27,6 +27,8 @@ class GenerationFacts(NamedTuple):
     wait_style: str
     # Its get_PosErr answers the 16-bit word unsigned (the older chip's).
     position_error_unsigned: bool
+    # It has InitStage and the stage presets it loads.
+    has_stage_presets: bool
 
 
 GENERATIONS: Final[dict[str, GenerationFacts]] = {
@@ -40,6 +42,7 @@ GENERATIONS: Final[dict[str, GenerationFacts]] = {
         moving_answers_inverted=False,
         wait_style="pumped",
         position_error_unsigned=False,
+        has_stage_presets=True,
     ),
     "b": GenerationFacts(
         letter="b",
@@ -51,6 +54,7 @@ GENERATIONS: Final[dict[str, GenerationFacts]] = {
         moving_answers_inverted=True,
         wait_style="pumped",
         position_error_unsigned=False,
+        has_stage_presets=False,
     ),
     "a": GenerationFacts(
         letter="a",
@@ -62,5 +66,6 @@ GENERATIONS: Final[dict[str, GenerationFacts]] = {
         moving_answers_inverted=False,
         wait_style="comparing",
         position_error_unsigned=True,
+        has_stage_presets=False,
     ),
 }
