@@ -11,6 +11,7 @@
 #include "conversions.hpp"
 #include "number_text.hpp"
 #include "table_reader.hpp"
+#include "tx390/generation_names.hpp"
 #include "tx390/profile.hpp"
 
 namespace tx390 {
@@ -43,7 +44,7 @@ BoardProfile read_board(const TableReader& top) {
     TableReader board = *top.table("board", Need::required);
     board.reject_unknown({"generation", "bus", "base"});
     BoardProfile result;
-    result.generation = board.choice("generation", {"c", "b", "a"}, Need::required)->front();
+    result.generation = board.choice("generation", generation_letters(), Need::required)->front();
     std::string bus = board.choice("bus", {"hw", "sim", "none"}).value_or("hw");
     result.bus = bus == "sim"    ? BoardProfile::Bus::sim
                  : bus == "none" ? BoardProfile::Bus::none
@@ -113,9 +114,14 @@ std::optional<int> read_preset(const TableReader& axis, char generation) {
     if (std::find(std::begin(presets), std::end(presets), preset) == std::end(presets)) {
         axis.fail("preset", "must be 1, 2, 3, 4, 5 or 15, not " + std::to_string(preset));
     }
-    if (generation != 'c') {
-        axis.fail("preset",
-                  std::string("InitStage is axdrv_c's only; the board is axdrv_") + generation);
+    if (!generation_facts(generation)->has_stage_presets) {
+        std::vector<std::string> having;
+        for (const GenerationFacts& facts : kEveryGeneration) {
+            if (facts.has_stage_presets)
+                having.push_back("axdrv_" + std::string(1, facts.letter) + "'s");
+        }
+        axis.fail("preset", "InitStage is " + listed(having) + " only; the board is axdrv_" +
+                                std::string(1, generation));
     }
     return preset;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "number_text.hpp"
+#include "tx390/generation_names.hpp"
 #include "tx390/profile.hpp"
 
 namespace tx390::profile_detail {
@@ -34,17 +35,10 @@ std::string_view type_name(const toml::node& node) {
     }
 }
 
-std::string choice_list(std::initializer_list<std::string_view> choices) {
-    std::string text;
-    size_t index = 0;
-    for (std::string_view choice : choices) {
-        if (index > 0) text += index + 1 == choices.size() ? " or " : ", ";
-        text += '"';
-        text += choice;
-        text += '"';
-        ++index;
-    }
-    return text;
+std::string choice_list(const std::vector<std::string_view>& choices) {
+    std::vector<std::string> quoted;
+    for (std::string_view choice : choices) quoted.push_back('"' + std::string(choice) + '"');
+    return listed(quoted);
 }
 
 TableReader::TableReader(const toml::table& table, std::string_view source, std::string where,
@@ -133,7 +127,7 @@ std::optional<std::string> TableReader::string(std::string_view key, Need need) 
 }
 
 std::optional<std::string> TableReader::choice(std::string_view key,
-                                               std::initializer_list<std::string_view> choices,
+                                               const std::vector<std::string_view>& choices,
                                                Need need) const {
     std::optional<std::string> value = string(key, need);
     if (value && std::find(choices.begin(), choices.end(), *value) == choices.end()) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tx390::profile_detail {
 
@@ -34,7 +35,7 @@ class TableReader {
     std::optional<std::string> string(std::string_view key, Need need = Need::optional) const;
     // One of the choices, written "must be "c", "b" or "a", not "d"".
     std::optional<std::string> choice(std::string_view key,
-                                      std::initializer_list<std::string_view> choices,
+                                      const std::vector<std::string_view>& choices,
                                       Need need = Need::optional) const;
     std::optional<bool> boolean(std::string_view key) const;
     std::optional<TableReader> table(std::string_view key, Need need = Need::optional,
@@ -64,6 +65,6 @@ class TableReader {
 // "an integer", "a string", ... as TOML names its types.
 std::string_view type_name(const toml::node& node);
 // "\"c\", \"b\" or \"a\"".
-std::string choice_list(std::initializer_list<std::string_view> choices);
+std::string choice_list(const std::vector<std::string_view>& choices);
 
 }  // namespace tx390::profile_detail

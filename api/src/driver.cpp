@@ -1,5 +1,6 @@
 #include "tx390/driver.hpp"
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -190,6 +191,18 @@ std::string program_directory() {
 #endif
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
+
+// Generation names the generations of the build, in their order: a new one needs its name there.
+constexpr Generation kNamedGenerations[] = {Generation::c, Generation::b, Generation::a};
+static_assert(
+    [] {
+        if (std::size(kNamedGenerations) != std::size(kEveryGeneration)) return false;
+        for (size_t i = 0; i < std::size(kNamedGenerations); ++i) {
+            if (static_cast<char>(kNamedGenerations[i]) != kEveryGeneration[i].letter) return false;
+        }
+        return true;
+    }(),
+    "tx390::Generation must name every generation of kEveryGeneration, newest first");
 
 std::optional<Generation> generation_of(char letter) noexcept {
     if (generation_facts(letter) == nullptr) return std::nullopt;

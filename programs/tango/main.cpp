@@ -9,6 +9,7 @@
 #include "server.h"
 #include "station.h"
 #include "tx390/board.hpp"
+#include "tx390/generations.hpp"
 #include "tx390/profile.hpp"
 #include "tx390/settings.hpp"
 
@@ -28,8 +29,10 @@ tx390::BoardOptions board_options(const ServerOptions& o) {
 
 tx390::Board make_board(const ServerOptions& o) {
     if (o.profile.empty())
-        return tx390::Board(*tx390::generation_of(o.generation.empty() ? 'c' : o.generation[0]),
-                            board_options(o));
+        return tx390::Board(
+            *tx390::generation_of(o.generation.empty() ? tx390::kNewestGeneration.letter
+                                                       : o.generation[0]),
+            board_options(o));
     tx390::Profile profile = tx390::load_profile(o.profile);
     if (!o.generation.empty()) profile.board.generation = o.generation[0];
     return tx390::Board(profile, board_options(o));

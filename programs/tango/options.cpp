@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tx390/axdrv_version.h"
+#include "tx390/generation_names.hpp"
 
 namespace tx390tango {
 namespace {
@@ -88,15 +89,23 @@ Setter host() {
 struct OwnOption {
     const char* name;
     const char* value;  // its value's name in the usage; nullptr: it takes none
-    const char* help;
+    std::string help;
     Setter set;  // empty: --help and --version, which end the parse
 };
+
+// Every generation's letter, newest first.
+std::vector<std::string> generation_names() {
+    const std::vector<std::string_view> letters = tx390::generation_letters();
+    return {letters.begin(), letters.end()};
+}
 
 const OwnOption kOwnOptions[] = {
     {"--profile", "FILE", "stage profile (TOML): the board and the axes in their units",
      text(&ServerOptions::profile)},
-    {"--generation", "G", "library generation c, b or a (default: the profile's, else c)",
-     one_of(&ServerOptions::generation, {"c", "b", "a"})},
+    {"--generation", "G",
+     "library generation " + tx390::listed(generation_names()) + " (default: the profile's, else " +
+         std::string(tx390::letter_text(tx390::kNewestGeneration)) + ")",
+     one_of(&ServerOptions::generation, generation_names())},
     {"--bus", "BUS", "hw, sim or none (default: TX390_BUS, else the profile's board)",
      one_of(&ServerOptions::bus, {"hw", "sim", "none"})},
     {"--sim", "SCENARIO", "the simulated board's scenario, \"key=value;...\" (TX390_SIM)",

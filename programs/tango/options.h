@@ -19,7 +19,7 @@ inline constexpr const char* kLoopback = "127.0.0.1";
 struct ServerOptions {
     std::string instance;
     std::string profile;
-    std::string generation;  // "c", "b", "a"; empty: the profile's, else c
+    std::string generation;  // a generation's letter; empty: the profile's, else the newest
     std::string bus;         // "hw", "sim", "none"; empty: the profile's or TX390_BUS
     std::string sim, trace;
     std::optional<int> base;

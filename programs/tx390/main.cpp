@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "interrupt.h"
 #include "line_reader.h"
@@ -14,6 +15,7 @@
 #include "session.h"
 #include "tx390/axdrv_version.h"
 #include "tx390/board.hpp"
+#include "tx390/generation_names.hpp"
 #include "tx390/profile.hpp"
 #ifdef TX390_HAVE_WEB
 #include "web.h"
@@ -48,7 +50,8 @@ const char kFooter[] =
 
 // What the options beside Options choose: the library, the board behind it and its profile.
 struct BoardChoice {
-    std::string generation = "c", bus, sim, trace, profile_file;
+    std::string generation{tx390::letter_text(tx390::kNewestGeneration)}, bus, sim, trace,
+        profile_file;
     long base = -1;
     CLI::Option* generation_option = nullptr;
 };
@@ -65,13 +68,25 @@ struct Subcommands {
     std::optional<int> web_port;
 };
 
+// "c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)": every generation the -g option takes.
+std::string generations_help() {
+    std::vector<std::string> named;
+    for (const tx390::GenerationFacts& facts : tx390::kEveryGeneration) {
+        const std::string letter(tx390::letter_text(facts));
+        named.push_back(letter + " (axdrv_" + letter +
+                        (&facts == &tx390::kNewestGeneration ? ", newest)" : ")"));
+    }
+    return tx390::listed(named);
+}
+
 void add_board_options(CLI::App& app, BoardChoice& choice, Options& options) {
+    const std::vector<std::string_view> letters = tx390::generation_letters();
     choice.generation_option =
         app.add_option("-g,--generation", choice.generation,
-                       "Library generation: c (axdrv_c, newest), b (axdrv_b) or a (axdrv_a)")
-            ->check(CLI::IsMember({"c", "b", "a"}))
+                       "Library generation: " + generations_help())
+            ->check(CLI::IsMember(std::vector<std::string>(letters.begin(), letters.end())))
             ->type_name("G")
-            ->default_str("c");
+            ->default_str(std::string(tx390::letter_text(tx390::kNewestGeneration)));
     app.add_option("--bus", choice.bus,
                    "Board behind the ports: hw (the hardware, the library's default), sim (the "
                    "simulated board) or none (a board that is absent)")

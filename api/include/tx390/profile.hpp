@@ -49,6 +49,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tx390/generations.hpp"
+
 namespace tx390 {
 
 /** The schema version this reader reads and the writer writes. */
@@ -199,9 +201,9 @@ struct AxisProfile {
 struct BoardProfile {
     /** The backend behind the ports, as TX390_BUS names it. */
     enum class Bus { hw, sim, none };
-    char generation = 'c';  ///< the library generation: 'c', 'b' or 'a'
-    Bus bus = Bus::hw;      ///< the backend
-    uint16_t base = 528;    ///< the board's base port
+    char generation = kNewestGeneration.letter;  ///< the library generation: 'c', 'b' or 'a'
+    Bus bus = Bus::hw;                           ///< the backend
+    uint16_t base = 528;                         ///< the board's base port
     /** @return whether every member is equal. */
     bool operator==(const BoardProfile&) const = default;
 };
