@@ -1,4 +1,4 @@
-"""The C interface of the three library generations, as ctypes sees it.
+"""The C interface of the library generations, as ctypes sees it.
 
 This is the one place that lists what each generation exports and how each function is called;
 the loader declares exactly these prototypes and nothing else.
@@ -10,6 +10,7 @@ import ctypes
 import sys
 from typing import Dict, Optional, Tuple
 
+from ._generations import GENERATIONS as _FACTS
 from ._version import ABI_MAJOR
 
 __all__ = [
@@ -23,10 +24,11 @@ __all__ = [
     "library_loader_name",
 ]
 
-GENERATIONS = ("c", "b", "a")
+# Every generation's letter, newest first, as the traits list them.
+GENERATIONS: Tuple[str, ...] = tuple(_FACTS)
 
 _I32 = ctypes.c_int32
-_ALL = "cba"
+_ALL = "".join(GENERATIONS)
 
 # (result type or None, argument types) of one export, as ctypes declares it.
 Prototype = Tuple[Optional[type], Tuple[type, ...]]

@@ -8,7 +8,7 @@ import stat
 import sys
 from typing import Dict, List, Optional, Tuple, Union
 
-from ._abi import cancel_event_name, exports, library_file_names, library_loader_name
+from ._abi import GENERATIONS, cancel_event_name, exports, library_file_names, library_loader_name
 from .errors import LibraryError
 
 __all__ = ["LIBRARY_DIR_VARIABLE", "PathLike", "library_candidates", "load_library"]
@@ -140,7 +140,7 @@ def _source(library_path: Optional[PathLike]) -> str:
 
 
 def load_library(
-    generation: str = "c", library_path: Optional[PathLike] = None
+    generation: str = GENERATIONS[0], library_path: Optional[PathLike] = None
 ) -> Tuple[ctypes.CDLL, str]:
     """(ctypes library, path it was loaded from) of the generation, loaded once per path. A
     library named by a path (library_path, TX390_LIBRARY_DIR) is refused with LibraryError,

@@ -767,7 +767,7 @@ def _profile(profile: Union[None, str, "os.PathLike[str]", Profile]) -> Optional
 
 def _profile_generation(profile: Optional[Profile], generation: Optional[str]) -> str:
     if profile is None:
-        return "c" if generation is None else generation
+        return next(iter(GENERATIONS)) if generation is None else generation
     if generation is not None and generation != profile.board.generation:
         raise ValueError(
             f"the profile's board is axdrv_{profile.board.generation}, not axdrv_{generation}"

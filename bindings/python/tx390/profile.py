@@ -19,6 +19,7 @@ import re
 from dataclasses import dataclass, field
 from typing import Callable, Dict, List, Mapping, NoReturn, Optional, Sequence, Tuple, Union
 
+from ._generations import GENERATIONS
 from .errors import TX390Error
 
 __all__ = [
@@ -305,7 +306,7 @@ class BoardProfile:
     """The board: the library generation ("c", "b", "a"), the bus as TX390_BUS names it ("hw",
     "sim", "none") and the base port."""
 
-    generation: str = "c"
+    generation: str = next(iter(GENERATIONS))
     bus: str = "hw"
     base: int = 528
 
@@ -358,9 +359,13 @@ def _type_name(value: object) -> str:
     return "nothing"
 
 
+def _listed(items: Sequence[str]) -> str:
+    """The items joined as a sentence lists them: "x", "x or y", "x, y or z"."""
+    return items[0] if len(items) == 1 else ", ".join(items[:-1]) + " or " + items[-1]
+
+
 def _choice_list(choices: Sequence[str]) -> str:
-    quoted = [f'"{c}"' for c in choices]
-    return quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " or " + quoted[-1]
+    return _listed([f'"{choice}"' for choice in choices])
 
 
 class _TableReader:
@@ -452,7 +457,7 @@ def _read_board(top: _TableReader) -> BoardProfile:
     board = top.subtable("board", required=True)
     assert board is not None
     board.reject_unknown(("generation", "bus", "base"))
-    generation = board.choice("generation", ("c", "b", "a"), required=True)
+    generation = board.choice("generation", tuple(GENERATIONS), required=True)
     assert generation is not None
     bus = board.choice("bus", ("hw", "sim", "none")) or "hw"
     base = board.integer("base", 0, 0xFFFF)
@@ -489,8 +494,9 @@ def _read_preset(axis: _TableReader, generation: str) -> Optional[int]:
         return None
     if preset not in _PRESETS:
         axis.fail("preset", f"must be 1, 2, 3, 4, 5 or 15, not {preset}")
-    if generation != "c":
-        axis.fail("preset", f"InitStage is axdrv_c's only; the board is axdrv_{generation}")
+    if not GENERATIONS[generation].has_stage_presets:
+        having = [f"axdrv_{g.letter}'s" for g in GENERATIONS.values() if g.has_stage_presets]
+        axis.fail("preset", f"InitStage is {_listed(having)} only; the board is axdrv_{generation}")
     return preset
 
 
