@@ -11,7 +11,7 @@ survived, 0 when every change was caught.
     scripts/mutation-check.py [--scratch DIR] [--jobs N] [--only TEXT] [--exclude LABELS] [--list]
 
 --only runs the changes whose description contains TEXT. --exclude leaves out the tests with
-these labels (a CTest regular expression; default "packaging|python"): with "docs|packaging|python"
+these labels (a CTest regular expression; default "packaging|python|ci"): with "docs|packaging|python|ci"
 the reference pages, which also hold every row, do not stand in for the table tests. A change that the build itself refuses
 (a compile-time check) counts as caught, and is shown so.
 """
@@ -119,8 +119,9 @@ MUTATIONS = [
 ]
 
 # Tests that cannot see a table: the installed copy and the Python package (slow, and covered by
-# the tests that run the same libraries directly).
-EXCLUDED_LABELS = "packaging|python"
+# the tests that run the same libraries directly), and the tree's own checks (the formatting
+# check fails on any change that makes a line longer, a catch that says nothing of the tests).
+EXCLUDED_LABELS = "packaging|python|ci"
 
 
 def run(command, cwd, log):
