@@ -31,8 +31,6 @@ constexpr bool kSearchSeesLimits = kTraits.edge_search == EdgeSearchStyle::WithL
 constexpr EdgeSearchTiming kSearch =
     kSearchSeesLimits ? EdgeSearchTiming{90000000, 6, 12} : EdgeSearchTiming{10000000, 4, 6};
 
-constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kTraits.output_channels) - 1);
-
 // Low byte of the axis status word (kStatusWord): bit 3 the reference signal, bits 5 and 6 a limit.
 constexpr uint8_t kReferenceSeen = 0x08;
 constexpr uint8_t kLimitHit = 0x60;

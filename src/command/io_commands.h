@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/generation.h"
 #include "chip/entry.h"
@@ -11,6 +12,9 @@
 #include "command/route.h"
 
 namespace tx390 {
+
+// The output channels' bits of the digital port: 1 to 6 beside the two brake bits, or 1 to 8.
+inline constexpr uint8_t kChannelBits = static_cast<uint8_t>((1u << kTraits.output_channels) - 1);
 
 // The waits "WS:", "WT:", "WA:" and "WC:" also end at a cancel request (axdrv_cancel, not the
 // Escape key): the report is then "Wait canceled" and ErrorStatus AXDRV_ERR_WAIT_CANCELED.

@@ -8,6 +8,7 @@
 #include "chip/opcodes.h"
 #include "chip/table.h"
 #include "command/executor.h"
+#include "command/io_commands.h"
 #include "command/report.h"
 #include "exports/exports.h"
 #include "platform/platform.h"
@@ -20,7 +21,6 @@ namespace {
 
 // set_pid always writes this value with the "DL:" row's opcode.
 constexpr int32_t kPidLimit = 2000;
-constexpr uint8_t kChannelBits = 0x3F;
 
 // Runs one row into a work report area of its own and returns nothing of it.
 void run_discarded(uint8_t axis, const CommandEntry& row, int32_t value) {
