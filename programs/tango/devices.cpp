@@ -45,7 +45,7 @@ std::optional<T> database_property(const std::string& device, const char* name) 
 // ---- axis devices -----------------------------------------------------------------------
 
 class AxisDevice;
-const std::vector<AttributeSpec<AxisDevice>>& axis_attributes();
+const std::vector<AttributeRow<AxisDevice>>& axis_attributes();
 
 // The attributes in the profile's unit, with what follows it.
 constexpr std::pair<const char*, const char*> kUnitAttributes[] = {
@@ -226,7 +226,7 @@ void EventThread::run(std::stop_token stop) {
     }
 }
 
-using AxisAttribute = AttributeSpec<AxisDevice>;
+using AxisAttribute = AttributeRow<AxisDevice>;
 
 // A double attribute of the motor, read-only or written through `write`.
 AxisAttribute number(const char* name, double (Motor::*read)() const,
@@ -294,7 +294,7 @@ const std::vector<AxisAttribute>& axis_attributes() {
     return attributes;
 }
 
-using AxisCommand = CommandSpec<AxisDevice>;
+using AxisCommand = CommandRow<AxisDevice>;
 
 AxisCommand plain(const char* name, void (Motor::*run)()) {
     return {name, Tango::DEV_VOID, Tango::DEV_VOID, [run](AxisDevice& d, const Value&) {
@@ -418,7 +418,7 @@ class BoardDevice : public Tango::Device_5Impl {
     std::string status_;
 };
 
-using BoardAttribute = AttributeSpec<BoardDevice>;
+using BoardAttribute = AttributeRow<BoardDevice>;
 
 template <typename F>
 BoardAttribute of_board(const char* name, long type, F field) {
@@ -446,8 +446,8 @@ const std::vector<BoardAttribute>& board_attributes() {
     return attributes;
 }
 
-const std::vector<CommandSpec<BoardDevice>>& board_commands() {
-    static const std::vector<CommandSpec<BoardDevice>> commands = {
+const std::vector<CommandRow<BoardDevice>>& board_commands() {
+    static const std::vector<CommandRow<BoardDevice>> commands = {
         {"Command", Tango::DEV_STRING, Tango::DEV_STRING,
          [](BoardDevice& d, const Value& v) {
              return d.station().command(std::get<std::string>(v));

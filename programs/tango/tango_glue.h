@@ -31,7 +31,7 @@ void as_tango_errors(const char* origin, const std::function<void()>& call);
 
 // One attribute of a device class whose devices are Owner (which has `Slot& slot(size_t)`).
 template <typename Owner>
-struct AttributeSpec {
+struct AttributeRow {
     const char* name;
     long type;  // Tango::DEV_DOUBLE, DEV_BOOLEAN, DEV_LONG, DEV_STRING
     std::function<Value(Owner&)> read;
@@ -41,19 +41,19 @@ struct AttributeSpec {
 template <typename Owner>
 class TableAttribute : public Tango::Attr {
   public:
-    TableAttribute(const AttributeSpec<Owner>& spec, size_t index)
-        : Tango::Attr(spec.name, spec.type, spec.write ? Tango::READ_WRITE : Tango::READ),
-          spec_(spec),
+    TableAttribute(const AttributeRow<Owner>& row, size_t index)
+        : Tango::Attr(row.name, row.type, row.write ? Tango::READ_WRITE : Tango::READ),
+          row_(row),
           index_(index) {}
 
     void read(Tango::DeviceImpl* device, Tango::Attribute& attribute) override {
         Owner& owner = *static_cast<Owner*>(device);
         Slot& slot = owner.slot(index_);
-        as_tango_errors(spec_.name, [&] {
-            const Value value = spec_.read(owner);
+        as_tango_errors(row_.name, [&] {
+            const Value value = row_.read(owner);
             std::visit([&](const auto& v) { store(slot, v); }, value);
         });
-        switch (spec_.type) {
+        switch (row_.type) {
             case Tango::DEV_DOUBLE:
                 attribute.set_value(&slot.d);
                 break;
@@ -72,7 +72,7 @@ class TableAttribute : public Tango::Attr {
     void write(Tango::DeviceImpl* device, Tango::WAttribute& attribute) override {
         Owner& owner = *static_cast<Owner*>(device);
         Value value;
-        switch (spec_.type) {
+        switch (row_.type) {
             case Tango::DEV_DOUBLE: {
                 Tango::DevDouble v;
                 attribute.get_write_value(v);
@@ -98,7 +98,7 @@ class TableAttribute : public Tango::Attr {
                 break;
             }
         }
-        as_tango_errors(spec_.name, [&] { spec_.write(owner, value); });
+        as_tango_errors(row_.name, [&] { row_.write(owner, value); });
     }
 
   private:
@@ -110,13 +110,13 @@ class TableAttribute : public Tango::Attr {
         s.sp = const_cast<char*>(s.s.c_str());
     }
 
-    AttributeSpec<Owner> spec_;
+    AttributeRow<Owner> row_;
     size_t index_;
 };
 
 // One command of a device class: no argument or a double in, nothing or a string out.
 template <typename Owner>
-struct CommandSpec {
+struct CommandRow {
     const char* name;
     Tango::CmdArgType in;   // Tango::DEV_VOID, DEV_DOUBLE, DEV_STRING
     Tango::CmdArgType out;  // Tango::DEV_VOID, DEV_STRING
@@ -126,29 +126,29 @@ struct CommandSpec {
 template <typename Owner>
 class TableCommand : public Tango::Command {
   public:
-    explicit TableCommand(const CommandSpec<Owner>& spec)
-        : Tango::Command(spec.name, spec.in, spec.out), spec_(spec) {}
+    explicit TableCommand(const CommandRow<Owner>& row)
+        : Tango::Command(row.name, row.in, row.out), row_(row) {}
 
     CORBA::Any* execute(Tango::DeviceImpl* device, const CORBA::Any& in) override {
         Owner& owner = *static_cast<Owner*>(device);
         Value argument;
-        if (spec_.in == Tango::DEV_DOUBLE) {
+        if (row_.in == Tango::DEV_DOUBLE) {
             Tango::DevDouble v;
             extract(in, v);
             argument = v;
-        } else if (spec_.in == Tango::DEV_STRING) {
+        } else if (row_.in == Tango::DEV_STRING) {
             const char* v = nullptr;
             extract(in, v);
             argument = std::string(v);
         }
         std::string result;
-        as_tango_errors(spec_.name, [&] { result = spec_.run(owner, argument); });
-        if (spec_.out == Tango::DEV_STRING) return insert(result.c_str());
+        as_tango_errors(row_.name, [&] { result = row_.run(owner, argument); });
+        if (row_.out == Tango::DEV_STRING) return insert(result.c_str());
         return insert();
     }
 
   private:
-    CommandSpec<Owner> spec_;
+    CommandRow<Owner> row_;
 };
 
 // The set points of the writable attributes start at what the board holds, so that a client
@@ -156,13 +156,12 @@ class TableCommand : public Tango::Command {
 // keeps Tango's.
 template <typename Owner>
 void start_set_points(Owner& owner, Tango::MultiAttribute& attributes,
-                      const std::vector<AttributeSpec<Owner>>& specs) {
-    for (const AttributeSpec<Owner>& spec : specs) {
-        if (!spec.write || spec.type == Tango::DEV_STRING || spec.type == Tango::DEV_BOOLEAN)
-            continue;
+                      const std::vector<AttributeRow<Owner>>& rows) {
+    for (const AttributeRow<Owner>& row : rows) {
+        if (!row.write || row.type == Tango::DEV_STRING || row.type == Tango::DEV_BOOLEAN) continue;
         try {
-            const Value value = spec.read(owner);
-            Tango::WAttribute& attribute = attributes.get_w_attr_by_name(spec.name);
+            const Value value = row.read(owner);
+            Tango::WAttribute& attribute = attributes.get_w_attr_by_name(row.name);
             if (const auto* d = std::get_if<Tango::DevDouble>(&value))
                 attribute.set_write_value(*d);
             else if (const auto* l = std::get_if<Tango::DevLong>(&value))
@@ -173,16 +172,13 @@ void start_set_points(Owner& owner, Tango::MultiAttribute& attributes,
 }
 
 template <typename Owner>
-void add_attributes(const std::vector<AttributeSpec<Owner>>& specs,
-                    std::vector<Tango::Attr*>& list) {
-    for (size_t i = 0; i < specs.size(); ++i)
-        list.push_back(new TableAttribute<Owner>(specs[i], i));
+void add_attributes(const std::vector<AttributeRow<Owner>>& rows, std::vector<Tango::Attr*>& list) {
+    for (size_t i = 0; i < rows.size(); ++i) list.push_back(new TableAttribute<Owner>(rows[i], i));
 }
 
 template <typename Owner>
-void add_commands(const std::vector<CommandSpec<Owner>>& specs,
-                  std::vector<Tango::Command*>& list) {
-    for (const CommandSpec<Owner>& spec : specs) list.push_back(new TableCommand<Owner>(spec));
+void add_commands(const std::vector<CommandRow<Owner>>& rows, std::vector<Tango::Command*>& list) {
+    for (const CommandRow<Owner>& row : rows) list.push_back(new TableCommand<Owner>(row));
 }
 
 // A device class of this server: it exports its devices as the server runs, through the
