@@ -9,6 +9,10 @@
 # (its tests, passed, failed, skipped, seconds) and the total line "N passed, N failed".
 #   TX390_TEST_PRESETS  the presets to run, in order (default: all of them, as above)
 #   TX390_TEST_JOBS     parallel build and test jobs (default: the number of processors)
+#   TX390_TEST_TIDY     1: remove a preset's build tree once its tests have passed, but the
+#                       default's, which the Windows presets compare with (for a machine that is
+#                       thrown away after, whose disk may be small: all the trees and the Wine
+#                       prefix together take about 4 GB)
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -30,6 +34,8 @@ finish() {
     echo
     echo "Summary:"
     printf '%s' "$summary"
+    # A full disk fails builds and Wine in ways that do not say so.
+    df -Pk out 2>/dev/null | awk 'NR == 2 { printf "disk: %d MB free where out/ is\n", $4 / 1024 }'
     echo "$total_passed passed, $total_failed failed"
     exit "$1"
 }
@@ -45,7 +51,7 @@ run_tests() {
     seconds=$(($(date +%s) - start))
     case "$preset" in
         # Wine's server outlives the last program by a minute; end it now.
-        win*) WINEPREFIX="$PWD/out/$preset/wineprefix" wineserver -k 2>/dev/null || true ;;
+        win*) WINEPREFIX="$PWD/out/wineprefix" wineserver -k 2>/dev/null || true ;;
     esac
     if [ ! -s "$results" ]; then
         note "$preset: ctest failed with status $status and wrote no results, $seconds s"
@@ -74,6 +80,9 @@ for preset in $presets; do
     status=0
     run_tests "$preset" || status=$?
     [ "$status" -eq 0 ] || finish "$status"
+    if [ "${TX390_TEST_TIDY:-0}" = 1 ] && [ "$preset" != default ]; then
+        rm -rf "out/$preset"
+    fi
     if [ "$preset" = default ] && ! cmake --build --preset default --target docs; then
         note "default: the documentation build failed"
         finish 1
