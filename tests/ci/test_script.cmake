@@ -1,8 +1,9 @@
 # cmake -DSOURCE=<source tree> -DDIR=<scratch directory> -P test_script.cmake
 # scripts/test.sh's course over presets, with cmake and ctest stood in for by scripts that log
-# their calls and answer per preset: "good" passes, "bad" has a failing test, and "never", after
-# it, must not be started. The summary of the presets that ran comes out all the same, and the
-# exit status is ctest's.
+# their calls and answer per preset: "default" and "good" pass, "bad" has a failing test, and
+# "never", after it, must not be started. The summary of the presets that ran comes out all the
+# same, and the exit status is ctest's. Tidying removes the tree of "good" alone: "default" is
+# kept for the presets that compare with it, "bad" for whoever looks into its failure.
 cmake_policy(VERSION 3.20)
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/tree/scripts ${DIR}/bin)
@@ -20,7 +21,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 case "$preset" in
-    good) cases='<testcase name="a" status="run">
+    default|good) cases='<testcase name="a" status="run">
 <testcase name="b" status="run">
 <testcase name="c" status="notrun">
 <skipped message="SKIP_RETURN_CODE=77"/>'; status=0 ;;
@@ -38,15 +39,24 @@ file(CHMOD ${DIR}/bin/cmake ${DIR}/bin/ctest ${DIR}/tree/scripts/install-deps.sh
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
 set(ENV{PATH} "${DIR}/bin:$ENV{PATH}")
-set(ENV{TX390_TEST_PRESETS} "good bad never")
+set(ENV{TX390_TEST_PRESETS} "default good bad never")
 set(ENV{TX390_TEST_JOBS} 3)
+set(ENV{TX390_TEST_TIDY} 1)
 execute_process(COMMAND sh ${DIR}/tree/scripts/test.sh RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 file(READ ${DIR}/calls calls)
-set(summary "Summary:\ngood: 3 tests, 2 passed, 0 failed, 1 skipped, [0-9]+ s\n"
-            "bad: 2 tests, 1 passed, 1 failed, 0 skipped, [0-9]+ s\n3 passed, 1 failed\n$")
+set(summary "Summary:\ndefault: 3 tests, 2 passed, 0 failed, 1 skipped, [0-9]+ s\n"
+            "good: 3 tests, 2 passed, 0 failed, 1 skipped, [0-9]+ s\n"
+            "bad: 2 tests, 1 passed, 1 failed, 0 skipped, [0-9]+ s\n"
+            "disk: [0-9]+ MB free where out/ is\n5 passed, 1 failed\n$")
 string(JOIN "" summary ${summary})
+set(trees "")
+foreach(preset default good bad)
+    if(EXISTS ${DIR}/tree/out/${preset})
+        string(APPEND trees " ${preset}")
+    endif()
+endforeach()
 if(NOT rc EQUAL 8 OR NOT out MATCHES "${summary}" OR calls MATCHES "never" OR
-   NOT calls MATCHES "ctest --preset good -j 3 --output-junit ")
-    message(FATAL_ERROR "status ${rc}\noutput:\n${out}\ncalls:\n${calls}")
+   NOT calls MATCHES "ctest --preset good -j 3 --output-junit " OR NOT trees STREQUAL " default bad")
+    message(FATAL_ERROR "status ${rc}\noutput:\n${out}\ncalls:\n${calls}\ntrees left:${trees}")
 endif()
-message(STATUS "stopped at the failing preset, with the summary of both")
+message(STATUS "stopped at the failing preset, with the summary of all three, the passed tree tidied")
