@@ -97,9 +97,13 @@ TEST_F(ThreadsOnSim, PositionsAreReadWhileAnotherThreadWaitsInWaitStop) {
         done = true;
     });
     // Should the wait hold the library, the reads below would block until it ends: end it
-    // after ten seconds so that the test fails instead of hanging.
+    // after ten seconds so that the test fails instead of hanging. Ten seconds by the clock, not
+    // by a count of short sleeps: under Wine a sleep shorter than a millisecond returns at once.
     std::thread watchdog([&] {
-        for (int i = 0; i < 50000 && !done; ++i) std::this_thread::sleep_for(200us);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
         while (!done) axdrv_cancel();
     });
     while (!in_wait) std::this_thread::yield();
