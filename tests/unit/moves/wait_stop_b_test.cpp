@@ -5,16 +5,10 @@
 
 #include "library_fixture.h"
 #include "platform/platform.h"
+#include "wait_stop_poll.h"
 
 namespace tx390::test {
 namespace {
-
-constexpr int32_t kBit10 = 0x0400;
-
-// One poll: the motion test (which selects), then the two reads without a second select.
-Script& poll(Script& s, int axis, int32_t status, int32_t compared, int32_t target) {
-    return s.select(axis).read(49, status).read(29, compared).read(74, target);
-}
 
 // delay_pump (25): the start reading of the clock and one per pass until more than 25 ms passed.
 constexpr uint32_t kTicksPerPoll = 27;
@@ -38,7 +32,7 @@ TEST_F(WaitStopB, ResultTellsWhichConditionEndedTheWaitAndTheTargetWins) {
         SCOPED_TRACE(c.what);
         lib().CurrentAxis = kNoAxis;
         Script s;
-        poll(s, 1, c.status, c.compared, 500);
+        wait_stop_poll(s, 1, c.status, c.compared, 500);
         bus.expect(s);
         EXPECT_EQ(WaitStop(1), c.result);
         EXPECT_TRUE(bus.finished());
@@ -47,9 +41,9 @@ TEST_F(WaitStopB, ResultTellsWhichConditionEndedTheWaitAndTheTargetWins) {
 
 TEST_F(WaitStopB, PollsEvery25msPumpingMessagesAndNeverLooksAtEscape) {
     Script s;
-    poll(s, 2, 0, 10, 500);
-    poll(s, 2, 0, 300, 500);
-    poll(s, 2, kBit10, 499, 500);
+    wait_stop_poll(s, 2, 0, 10, 500);
+    wait_stop_poll(s, 2, 0, 300, 500);
+    wait_stop_poll(s, 2, kBit10, 499, 500);
     bus.expect(s);
     // Escape held down through the whole wait, and the application's cancel request raised.
     bus.escape_answers(std::deque<int>(10, 1));
@@ -66,10 +60,10 @@ TEST_F(WaitStopB, PollsEvery25msPumpingMessagesAndNeverLooksAtEscape) {
 TEST_F(WaitStopB, AxisZeroWaitsForEachAxisWithAFreshFlagAndAnswersTheLast) {
     lib().InstalledAxes = 3;
     Script s;
-    poll(s, 1, kBit10, 5, 5);  // 2
-    poll(s, 2, 0, 4, 5);       // axis 2 starts unfinished, although axis 1 finished
-    poll(s, 2, 0, 5, 5);       // 2
-    poll(s, 3, kBit10, 4, 5);  // 1
+    wait_stop_poll(s, 1, kBit10, 5, 5);  // 2
+    wait_stop_poll(s, 2, 0, 4, 5);       // axis 2 starts unfinished, although axis 1 finished
+    wait_stop_poll(s, 2, 0, 5, 5);       // 2
+    wait_stop_poll(s, 3, kBit10, 4, 5);  // 1
     bus.expect(s);
     EXPECT_EQ(WaitStop(0), 1);
     EXPECT_TRUE(bus.finished());
@@ -81,7 +75,7 @@ TEST_F(WaitStopB, APollWhoseSelectFailedProvesNothing) {
     // That poll proves nothing, though its reads agree: the wait polls again.
     lib().CurrentAxis = 1;
     Script s = Script().not_ready(kReadyPollLimit).select(2).read(29, 7).read(74, 7);
-    poll(s, 2, kBit10, 7, 7);
+    wait_stop_poll(s, 2, kBit10, 7, 7);
     bus.expect(s);
     EXPECT_EQ(WaitStop(2), 2);
     EXPECT_TRUE(bus.finished());

@@ -7,16 +7,12 @@
 #include "library_fixture.h"
 #include "platform/platform.h"
 #include "tx390/axdrv_ext.h"
+#include "wait_stop_poll.h"
 
 namespace tx390::test {
 namespace {
 
-// One poll of WaitStop: the motion test (which selects), then the two reads.
-Script& stop_poll(Script& s, int axis, int32_t status, int32_t compared, int32_t target) {
-    return s.select(axis).read(49, status).read(29, compared).read(74, target);
-}
-
-constexpr int32_t kMovingStatus = 0x0400;
+constexpr int32_t kMovingStatus = kBit10;
 
 class WaitStopTest : public LibraryTest {};
 
@@ -39,7 +35,7 @@ TEST_F(WaitStopTest, ResultTellsWhichConditionEndedTheWait) {
         SCOPED_TRACE(c.what);
         lib().CurrentAxis = kNoAxis;
         Script s;
-        stop_poll(s, 1, c.status, c.compared, 500);
+        wait_stop_poll(s, 1, c.status, c.compared, 500);
         bus.expect(s);
         bus.escape_answers(c.escape);
         const int queries = bus.escape_queries();
@@ -51,9 +47,9 @@ TEST_F(WaitStopTest, ResultTellsWhichConditionEndedTheWait) {
 
 TEST_F(WaitStopTest, PollsEvery25MsWhilePumpingMessagesUntilAConditionHolds) {
     Script s;
-    stop_poll(s, 2, kMovingStatus, 10, 500);
-    stop_poll(s, 2, kMovingStatus, 300, 500);
-    stop_poll(s, 2, 0, 500, 500);
+    wait_stop_poll(s, 2, kMovingStatus, 10, 500);
+    wait_stop_poll(s, 2, kMovingStatus, 300, 500);
+    wait_stop_poll(s, 2, 0, 500, 500);
     bus.expect(s);
     const uint32_t start = bus.now();
     EXPECT_EQ(WaitStop(2), 2);
@@ -70,8 +66,8 @@ TEST_F(WaitStopTest, APollTheChipDidNotAnswerProvesNothingAndTheWaitGoesOn) {
     Script s;
     s.not_ready(kReadyPollLimit);  // moving (2): select refused by a busy chip, no status read
     s.select(2).read(29, 7).read(74, 7);
-    stop_poll(s, 2, kMovingStatus, 5, 7);
-    stop_poll(s, 2, 0, 7, 7);
+    wait_stop_poll(s, 2, kMovingStatus, 5, 7);
+    wait_stop_poll(s, 2, 0, 7, 7);
     bus.expect(s);
     EXPECT_EQ(WaitStop(2), 2);
     EXPECT_TRUE(bus.finished());
@@ -80,7 +76,7 @@ TEST_F(WaitStopTest, APollTheChipDidNotAnswerProvesNothingAndTheWaitGoesOn) {
     // The reads of a poll find the chip busy: 0 and 0 would agree, but prove nothing.
     Script reads;
     reads.select(1).read(49, kMovingStatus).not_ready(kReadyPollLimit);
-    stop_poll(reads, 1, 0, 3, 3);
+    wait_stop_poll(reads, 1, 0, 3, 3);
     bus.expect(reads);
     EXPECT_EQ(WaitStop(1), 2);
     EXPECT_TRUE(bus.finished());
@@ -110,10 +106,10 @@ TEST_F(WaitStopTest, NoInstalledAxisLeavesNothingToWaitForAndAnswersMinus1) {
 TEST_F(WaitStopTest, AxisZeroWaitsForEachInstalledAxisAndAnswersTheLast) {
     lib().InstalledAxes = 3;
     Script s;
-    stop_poll(s, 1, 0, 5, 5);
-    stop_poll(s, 2, kMovingStatus, 4, 5);
-    stop_poll(s, 2, 0, 5, 5);
-    stop_poll(s, 3, 0, 4, 5);  // stopped short
+    wait_stop_poll(s, 1, 0, 5, 5);
+    wait_stop_poll(s, 2, kMovingStatus, 4, 5);
+    wait_stop_poll(s, 2, 0, 5, 5);
+    wait_stop_poll(s, 3, 0, 4, 5);  // stopped short
     bus.expect(s);
     EXPECT_EQ(WaitStop(0), 1);
     EXPECT_TRUE(bus.finished());
@@ -123,10 +119,10 @@ TEST_F(WaitStopTest, AxisZeroWaitsForEachInstalledAxisAndAnswersTheLast) {
 TEST_F(WaitStopTest, EscapePressedAndReleasedEndsOnlyTheAxisBeingPolled) {
     lib().InstalledAxes = 2;
     Script s;
-    stop_poll(s, 1, kMovingStatus, 1, 5);
-    stop_poll(s, 1, kMovingStatus, 2, 5);  // Escape seen here
-    stop_poll(s, 2, kMovingStatus, 1, 5);
-    stop_poll(s, 2, 0, 5, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 1, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 2, 5);  // Escape seen here
+    wait_stop_poll(s, 2, kMovingStatus, 1, 5);
+    wait_stop_poll(s, 2, 0, 5, 5);
     bus.expect(s);
     bus.escape_answers({0, 0, 1, 0, 0, 0});
     EXPECT_EQ(WaitStop(0), 2);
@@ -136,7 +132,7 @@ TEST_F(WaitStopTest, EscapePressedAndReleasedEndsOnlyTheAxisBeingPolled) {
 TEST_F(WaitStopTest, EscapeHeldEndsEveryAxisAtItsFirstPoll) {
     lib().InstalledAxes = 3;
     Script s;
-    for (int axis = 1; axis <= 3; ++axis) stop_poll(s, axis, kMovingStatus, 1, 5);
+    for (int axis = 1; axis <= 3; ++axis) wait_stop_poll(s, axis, kMovingStatus, 1, 5);
     bus.expect(s);
     bus.escape_answers(std::deque<int>(6, 1));
     EXPECT_EQ(WaitStop(0), 3);
@@ -145,8 +141,8 @@ TEST_F(WaitStopTest, EscapeHeldEndsEveryAxisAtItsFirstPoll) {
 
 TEST_F(WaitStopTest, EscapePressedBeforeTheWaitDoesNotCount) {
     Script s;
-    stop_poll(s, 1, kMovingStatus, 1, 5);
-    stop_poll(s, 1, kMovingStatus, 5, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 1, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 5, 5);
     bus.expect(s);
     bus.escape_answers({1, 0, 0});
     EXPECT_EQ(WaitStop(1), 2);
@@ -205,8 +201,8 @@ class CancelTest : public LibraryTest {
 
 TEST_F(CancelTest, RequestDuringTheWaitEndsItWith3LikeEscape) {
     Script s;
-    stop_poll(s, 1, kMovingStatus, 1, 5);
-    stop_poll(s, 1, kMovingStatus, 2, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 1, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 2, 5);
     bus.expect(s);
     g_raise_after_queries = 2;  // the dropped query and the first poll's
     EXPECT_EQ(WaitStop(1), 3);
@@ -215,8 +211,8 @@ TEST_F(CancelTest, RequestDuringTheWaitEndsItWith3LikeEscape) {
 
 TEST_F(CancelTest, RequestRaisedBeforeTheWaitIsDroppedLikeAnEarlierPress) {
     Script s;
-    stop_poll(s, 1, kMovingStatus, 1, 5);
-    stop_poll(s, 1, 0, 5, 5);
+    wait_stop_poll(s, 1, kMovingStatus, 1, 5);
+    wait_stop_poll(s, 1, 0, 5, 5);
     bus.expect(s);
     axdrv_cancel();
     EXPECT_EQ(WaitStop(1), 2);
@@ -228,7 +224,7 @@ TEST_F(CancelTest, OneRequestEndsTheWaitOfEveryAxis) {
     // call: axis 2 is not waited for.
     lib().InstalledAxes = 2;
     Script s;
-    stop_poll(s, 1, kMovingStatus, 1, 5);  // cancelled here
+    wait_stop_poll(s, 1, kMovingStatus, 1, 5);  // cancelled here
     bus.expect(s);
     g_raise_after_queries = 1;
     EXPECT_EQ(WaitStop(0), 3);
